@@ -1,0 +1,131 @@
+// The visit: title and stored thought, the question, then the editor and
+// the review on yes.
+#include "board/thought_board.h"
+#include "door/link/caller_io.h"
+#include "door/link/screen.h"
+#include "door/link/serial.h"
+#include "door/startup/door_init.h"
+#include "door/startup/session.h"
+
+Text255 ThoughtLines[ThoughtSlots + 1];
+std::int16_t CurrentLine = 0;
+bool EntryFinished = false;
+bool ReviewDone = false;
+
+namespace {
+
+constexpr const char* kTitle =
+    "QUILLBOX v1.5 - A thought for the next caller. Free software, share it freely.";
+
+std::uint8_t UpperCase(std::uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 32) : key;
+}
+
+[[noreturn]] void FailThoughtFile(const char* what) {
+  DoorClosePort();
+  Text255 report("cannot ");
+  report.Append(what);
+  report.Append(" the thought file QUILLBOX.THT: ");
+  report.Append(DosLastErrorText());
+  PcFatal(report.View());
+}
+
+}  // namespace
+
+void RunThoughtBoard() {
+  DoorSession.CallerName = "Sysop";
+  DoorInit("FERNWICK.DOC", "", "QUILLBOX.ERR", "QUILLBOX", "1.2", CharSet{});
+  DoorOpenPort();
+  DoorFlushInput();
+  CarrierCheckpoint();
+  ClearThoughtLines();
+  DoorFlushInput();
+  CarrierCheckpoint();
+  ShowStoredThought();
+  DoorFlushInput();
+  CarrierCheckpoint();
+  DoorWrite("", true);
+  DoorClosePort();
+  PcExit(0);
+}
+
+void ClearThoughtLines() {
+  CarrierCheckpoint();
+  for (int slot = 1; slot <= 12; ++slot) ThoughtLines[slot] = " ";
+}
+
+void CarrierCheckpoint() {
+  if (!DoorCarrierPresent()) DoorClosePort();
+}
+
+void ReadTextLine(DosTextFile& file, Text255& destination) { DosTextReadLine(file, destination); }
+
+void ShowStoredThought() {
+  DoorWrite("", true);
+  DoorWrite(kTitle, true);
+  DoorWrite(" ", true);
+  if (DoorFileExists(ThoughtFileName)) {
+    DosTextFile file;
+    if (DosTextOpen(file, ThoughtFileName, DosLinesEndAtCr) != DosOk) {
+      DoorWrite("Program Error! Please Notify The Sysop!", true);
+      DoorClosePort();
+      PcExit(1);
+    }
+    CurrentLine = 1;
+    Text255 scratch;
+    for (;;) {
+      CarrierCheckpoint();
+      Text255& line = CurrentLine <= ThoughtSlots ? ThoughtLines[CurrentLine] : scratch;
+      ReadTextLine(file, line);
+      if (file.error != DosOk) FailThoughtFile("read");
+      DoorWrite(line.View(), true);
+      ++CurrentLine;
+      if (DosTextEof(file)) break;
+      if (!DoorCarrierPresent()) break;
+    }
+    if (file.error != DosOk) FailThoughtFile("read");
+    DoorWrite(" ", true);
+    if (DosTextClose(file) != DosOk) FailThoughtFile("close");
+  } else {
+    DoorWrite("No Thought Found, Why Not Leave One?", true);
+  }
+  OfferThought();
+}
+
+void OfferThought() {
+  DoorFlushInput();
+  DoorWrite("Leave A Thought Or Comment For The Next Caller? [y/N]: ", false);
+  std::uint8_t answer;
+  do {
+    answer = UpperCase(DoorReadKey());
+    CarrierCheckpoint();
+  } while (answer != 'Y' && answer != 'N');
+  if (answer == 'N') {
+    DoorWrite("No!", true);
+    DoorWrite(" ", true);
+    return;
+  }
+  DoorWrite("Yes!", true);
+  ClearThoughtLines();
+  DoorFlushInput();
+  DoorStatusLine();
+  DoorWrite("", true);
+  DoorWrite(kTitle, true);
+  DoorWrite("", true);
+  DoorWrite("", true);
+  DoorWrite("ENTER Your Message, Comment, Or Thought Now. A Blank Line To End!", true);
+  DoorWrite(std::string_view("\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+                             "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+                             "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+                             "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD",
+                             70),
+            true);
+  CurrentLine = 1;
+  EntryFinished = false;
+  CarrierCheckpoint();
+  EditThought();
+  do {
+    CarrierCheckpoint();
+    ReviewThought();
+  } while (!ReviewDone);
+}

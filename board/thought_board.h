@@ -1,0 +1,37 @@
+// The Thought board: the title, the stored thought, the question, the line
+// editor, the review prompt with its bad-word screen, and the thought file.
+//
+// State shared by the board's steps, one instance each for the whole run:
+// ThoughtLines (slots 1 to 13; index 0 is unused), CurrentLine,
+// EntryFinished and ReviewDone. For the review an empty slot ends the
+// thought, while a slot holding a single space does not.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc.h"
+#include "platform/text.h"
+
+inline constexpr int ThoughtSlots = 13;
+
+extern Text255 ThoughtLines[ThoughtSlots + 1];  // slots 1..13
+extern std::int16_t CurrentLine;                // slot being shown or typed into
+extern bool EntryFinished;                      // set when the caller ends the entry
+extern bool ReviewDone;                         // set once Save, Abort or Quit is chosen
+
+inline constexpr const char* ThoughtFileName = "QUILLBOX.THT";
+inline constexpr const char* BadWordFileName = "BADWORDS.DAT";
+
+// The door's entry: start-up, the caller's visit, the end. Does not return.
+[[noreturn]] void RunThoughtBoard();
+
+void ClearThoughtLines();
+void ShowStoredThought();
+void OfferThought();
+void CarrierCheckpoint();
+// Reads one line of a text file by the board's rule (CR ends a line).
+void ReadTextLine(DosTextFile& file, Text255& destination);
+
+// The editor and the review (their own files).
+void EditThought();
+void ReviewThought();

@@ -1,0 +1,127 @@
+#include "door/link/serial.h"
+
+#include "door/link/caller_io.h"
+#include "door/startup/session.h"
+#include "platform/pc.h"
+
+ReceiveRingRecord ReceiveRing;
+
+namespace {
+
+InterruptHandler savedVector = nullptr;
+bool vectorSaved = false;
+
+std::uint16_t Register(std::uint16_t offset) {
+  return static_cast<std::uint16_t>(DoorSession.PortBase + offset);
+}
+
+// IRQ 8-15 sit on the slave 8259 behind the master's cascade line (IRQ 2).
+bool OnSlave() { return DoorSession.IntVector >= 0x70 && DoorSession.IntVector <= 0x77; }
+
+void EndOfInterrupt() {
+  if (OnSlave()) PortOut(PicSlaveCommand, PicEndOfInterrupt);
+  PortOut(PicMasterCommand, PicEndOfInterrupt);
+}
+
+std::uint16_t Advance(std::uint16_t position) {
+  return static_cast<std::uint16_t>(position == 1024 ? 1 : position + 1);
+}
+
+}  // namespace
+
+bool DoorCarrierPresent() {
+  if (DoorSession.LocalOnly) return true;
+  if (!DoorSession.CarrierCheck) return true;
+  return (PortIn(Register(UartMsr)) & MsrDcd) != 0;
+}
+
+void SerialInstall() {
+  for (auto& b : ReceiveRing.buffer) b = 0x20;
+  ReceiveRing.writePosition = 1;
+  ReceiveRing.readPosition = 1;
+  ReceiveRing.count = 0;
+  ReceiveRing.size = 1024;
+  std::uint8_t vector = static_cast<std::uint8_t>(DoorSession.IntVector);
+  savedVector = GetVector(vector);
+  vectorSaved = true;
+  SetVector(vector, SerialInterrupt);
+  PortOut(PicMasterMask, PortIn(PicMasterMask) & DoorSession.IntMask);
+  if (OnSlave()) {
+    std::uint8_t line = static_cast<std::uint8_t>(DoorSession.IntVector - 0x70);
+    PortOut(PicSlaveMask, PortIn(PicSlaveMask) & static_cast<std::uint8_t>(~(1u << line)));
+  }
+  PortOut(Register(UartLcr), PortIn(Register(UartLcr)) & static_cast<std::uint8_t>(~LcrDlab));
+  PortOut(Register(UartIer), IerReceivedData);
+  PortOut(Register(UartMcr), McrDtr | McrRts | McrOut2);
+  (void)PortIn(Register(UartLsr));
+  EndOfInterrupt();
+}
+
+void SerialRemove() {
+  if (vectorSaved) SetVector(static_cast<std::uint8_t>(DoorSession.IntVector), savedVector);
+  EndOfInterrupt();
+}
+
+void SerialInterrupt() {
+  EnableInterrupts();
+  std::uint8_t id = PortIn(Register(UartIir));
+  if ((id & IirIdMask) == IirReceivedData) {
+    std::uint8_t byte = PortIn(Register(UartRbrThr));
+    if (ReceiveRing.count < ReceiveRing.size) {
+      ReceiveRing.buffer[ReceiveRing.writePosition - 1] = byte;
+      ReceiveRing.writePosition = Advance(ReceiveRing.writePosition);
+      ReceiveRing.count = static_cast<std::int16_t>(ReceiveRing.count + 1);
+    }
+  }
+  DisableInterrupts();
+  EndOfInterrupt();
+}
+
+void SerialSend(std::uint8_t byte) {
+  std::uint32_t stamp;
+  TickStamp(stamp);
+  std::uint16_t polls = 0;
+  for (;;) {
+    bool empty = (PortIn(Register(UartLsr)) & LsrThre) != 0;
+    if (empty && (!DoorSession.CtsFlow || (PortIn(Register(UartMsr)) & MsrCts) != 0)) break;
+    ++polls;
+    if (!DoorCarrierPresent()) DoorTimeoutExit(false);
+    if (polls % 1000 == 0) {
+      if (SecondsElapsed(stamp, 60)) DoorTimeoutExit(false);
+      // Sleep only between clock tests, so that the 60 seconds are counted
+      // as often as the poll cadence intends while a stalled line costs no
+      // CPU to speak of.
+      PcIdle();
+    }
+  }
+  PortOut(Register(UartRbrThr), byte);
+}
+
+bool SerialCharReady() {
+  PcStep();
+  return ReceiveRing.count > 0;
+}
+
+std::uint8_t SerialReadChar() {
+  if (!SerialCharReady()) return 0;
+  std::uint8_t byte = ReceiveRing.buffer[ReceiveRing.readPosition - 1];
+  ReceiveRing.readPosition = Advance(ReceiveRing.readPosition);
+  ReceiveRing.count = static_cast<std::int16_t>(ReceiveRing.count - 1);
+  return byte;
+}
+
+void SerialFlush() {
+  DisableInterrupts();
+  ReceiveRing.writePosition = ReceiveRing.readPosition;
+  ReceiveRing.count = 0;
+  EnableInterrupts();
+}
+
+void SerialHangUp() {
+  std::uint32_t stamp;
+  TickStamp(stamp);
+  do {
+    PortOut(Register(UartMcr), 0x00);
+    PcIdle();
+  } while (!SecondsElapsed(stamp, 2));
+}

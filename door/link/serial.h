@@ -1,0 +1,68 @@
+// Serial port driver: one 8250-family UART at DoorSession.PortBase, its
+// interrupt line on the 8259.
+//
+// Principles of operation
+// - Receiving is by interrupt. SerialInterrupt, on the port's vector, takes
+//   at most one byte per interrupt from RBR into ReceiveRing (1024 bytes).
+//   When the ring is full the newest byte is read and dropped; the bytes
+//   held stay. The main flow drains the ring with SerialReadChar.
+// - The handler alone stores bytes and moves the write position; the main
+//   flow alone moves the read position. Count changes by one indivisible
+//   step on each side; SerialFlush holds the receive interrupt off while it
+//   sets the write position and the count together.
+// - Sending is by polling LSR's THRE bit (and MSR's CTS with /B), testing the
+//   carrier on every unsuccessful poll and the clock on every 1000th; a byte
+//   that cannot go for more than 60 seconds ends the door.
+// - The line's speed and format are never touched. DTR, RTS and OUT2 go up
+//   at install and stay up at removal, so the line survives the hand-back to
+//   the BBS; only SerialHangUp drops them.
+#pragma once
+
+#include <cstdint>
+
+// UART registers, offsets from the port base.
+inline constexpr std::uint16_t UartRbrThr = 0;  // receive buffer / transmit holding
+inline constexpr std::uint16_t UartIer = 1;     // interrupt enable
+inline constexpr std::uint16_t UartIir = 2;     // interrupt identification
+inline constexpr std::uint16_t UartLcr = 3;     // line control (bit 7: DLAB)
+inline constexpr std::uint16_t UartMcr = 4;     // modem control
+inline constexpr std::uint16_t UartLsr = 5;     // line status
+inline constexpr std::uint16_t UartMsr = 6;     // modem status
+
+inline constexpr std::uint8_t IerReceivedData = 0x01;
+inline constexpr std::uint8_t IirIdMask = 0x06;
+inline constexpr std::uint8_t IirReceivedData = 0x04;
+inline constexpr std::uint8_t LcrDlab = 0x80;
+inline constexpr std::uint8_t McrDtr = 0x01;
+inline constexpr std::uint8_t McrRts = 0x02;
+inline constexpr std::uint8_t McrOut2 = 0x08;
+inline constexpr std::uint8_t LsrThre = 0x20;
+inline constexpr std::uint8_t MsrCts = 0x10;
+inline constexpr std::uint8_t MsrDcd = 0x80;
+
+// 8259 ports and command.
+inline constexpr std::uint16_t PicMasterCommand = 0x20;
+inline constexpr std::uint16_t PicMasterMask = 0x21;
+inline constexpr std::uint16_t PicSlaveCommand = 0xA0;
+inline constexpr std::uint16_t PicSlaveMask = 0xA1;
+inline constexpr std::uint8_t PicEndOfInterrupt = 0x20;
+
+struct ReceiveRingRecord {
+  std::uint8_t buffer[1024];      // positions 1 to 1024 are buffer[0..1023]
+  std::int16_t size;              // 1024 once installed
+  volatile std::int16_t count;    // bytes held, 0 to 1024
+  std::uint16_t writePosition;    // 1-based: where the next received byte goes
+  std::uint16_t readPosition;     // 1-based: the oldest byte held
+};
+
+extern ReceiveRingRecord ReceiveRing;
+
+bool DoorCarrierPresent();
+void SerialInstall();
+void SerialRemove();
+void SerialSend(std::uint8_t byte);
+bool SerialCharReady();
+std::uint8_t SerialReadChar();
+void SerialFlush();
+void SerialHangUp();
+void SerialInterrupt();

@@ -1,0 +1,13 @@
+// The sysop's keys at the local keyboard: F9 (scan code 43h) sends line
+// noise and drops the caller, F10 (44h) shows the termination notice and
+// hands the caller back to the BBS. Every other extended key is discarded.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr std::uint8_t ScanF9 = 0x43;
+inline constexpr std::uint8_t ScanF10 = 0x44;
+
+// Given the scan code of an extended local key: ends the process (F9, F10)
+// or sets the key to character 0 and clears LastKeyExtended.
+void SysopKey(std::uint8_t& key);

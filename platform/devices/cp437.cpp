@@ -1,0 +1,106 @@
+#include "platform/devices/cp437.h"
+
+#include <iconv.h>
+
+namespace {
+
+// Unicode code points of code page 437, 80h-FFh.
+constexpr std::uint16_t kCp437High[128] = {
+    // 80h: accented letters
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    // 90h: accented letters, currency signs
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    // A0h: accented letters, ordinals, fractions, quotation marks
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    // B0h: shades and box drawing
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    // C0h: box drawing
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    // D0h: box drawing and blocks
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    // E0h: Greek letters and mathematical signs
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    // F0h: mathematical signs, no-break space
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// Every code point above is in U+0080..U+FFFF: two or three UTF-8 bytes.
+void EncodeEntry(Cp437Table& t, std::size_t i, std::uint16_t cp) {
+  std::uint8_t* u = t.Utf8[i];
+  if (cp < 0x800) {
+    u[0] = static_cast<std::uint8_t>(0xC0 | (cp >> 6));
+    u[1] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+    u[2] = u[3] = 0;
+    t.Length[i] = 2;
+  } else {
+    u[0] = static_cast<std::uint8_t>(0xE0 | (cp >> 12));
+    u[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+    u[2] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+    u[3] = 0;
+    t.Length[i] = 3;
+  }
+}
+
+// One byte through iconv; true when it gave one non-ASCII character of at
+// most three bytes (what the 3*n output promise needs).
+bool ConvertEntry(iconv_t cd, std::uint8_t code, std::uint8_t* utf8, std::uint8_t& length) {
+  char in[1] = {static_cast<char>(code)};
+  char out[8] = {};
+  char* inPtr = in;
+  char* outPtr = out;
+  std::size_t inLeft = 1;
+  std::size_t outLeft = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return false;
+  const std::size_t got = sizeof out - outLeft;
+  if (inLeft != 0 || got < 2 || got > 3) return false;
+  for (std::size_t k = 0; k < 4; ++k) utf8[k] = k < got ? static_cast<std::uint8_t>(out[k]) : 0;
+  length = static_cast<std::uint8_t>(got);
+  return true;
+}
+
+}  // namespace
+
+void Cp437InitBuiltIn(Cp437Table& t) {
+  for (std::size_t i = 0; i < 128; ++i) EncodeEntry(t, i, kCp437High[i]);
+}
+
+bool Cp437Init(Cp437Table& t) {
+  iconv_t cd = iconv_open("UTF-8", "IBM437");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    Cp437InitBuiltIn(t);
+    return false;
+  }
+  bool ok = true;
+  for (std::size_t i = 0; i < 128 && ok; ++i) {
+    ok = ConvertEntry(cd, static_cast<std::uint8_t>(0x80 + i), t.Utf8[i], t.Length[i]);
+  }
+  iconv_close(cd);
+  if (!ok) Cp437InitBuiltIn(t);
+  return ok;
+}
+
+std::size_t Cp437ToUtf8(const Cp437Table& t, const std::uint8_t* in, std::size_t n, char* out, std::size_t cap) {
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t c = in[i];
+    if (c < 0x80) {
+      if (written + 1 > cap) break;
+      out[written++] = static_cast<char>(c);
+      continue;
+    }
+    const std::uint8_t* u = t.Utf8[c - 0x80];
+    const std::size_t len = t.Length[c - 0x80];
+    if (written + len > cap) break;
+    for (std::size_t k = 0; k < len; ++k) out[written++] = static_cast<char>(u[k]);
+  }
+  return written;
+}

@@ -1,0 +1,33 @@
+// Code page 437 to UTF-8, for a local screen that is a UTF-8 terminal.
+//
+// How it works
+// - The door writes code page 437: 00h-7Fh is ASCII and passes through
+//   untouched, so control bytes and escape sequences reach the terminal as
+//   they were; 80h-FFh are the PC's accented letters, box-drawing and shade
+//   blocks, Greek and mathematical signs, each of which becomes its Unicode
+//   character in UTF-8 (two or three bytes).
+// - Cp437Init builds a 128-entry table once, asking iconv for "IBM437" to
+//   "UTF-8". When iconv cannot open that conversion, or any entry fails, the
+//   table is the built-in copy of the code page instead.
+// - Translation is a table look-up per byte: no state, no allocation, so a
+//   text may be cut anywhere between calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Cp437Table {
+  std::uint8_t Utf8[128][4];   // UTF-8 bytes for code 80h + index
+  std::uint8_t Length[128];    // bytes used in Utf8[index], 2 or 3
+};
+
+// Fills the table from iconv; true when iconv supplied it, false when the
+// built-in table was used.
+bool Cp437Init(Cp437Table& t);
+// Fills the table from the built-in copy of the code page (the fallback;
+// tests compare it with iconv's).
+void Cp437InitBuiltIn(Cp437Table& t);
+// Translates n bytes into out and returns the bytes written. cap must be at
+// least 3*n for the whole text to fit; output never overruns cap: it stops
+// before the first character that does not fit whole.
+std::size_t Cp437ToUtf8(const Cp437Table& t, const std::uint8_t* in, std::size_t n, char* out, std::size_t cap);

@@ -1,0 +1,20 @@
+// Wiring between the PC-side services inside platform/. Not for the door.
+#pragma once
+
+#include <cstdint>
+
+// Ports and devices (pc_ports.cpp): take in line input, raise and deliver
+// interrupts; push queued line output to the host; shut the lines down on
+// the way out (output flushed, host modes restored, DTR as the door left it).
+void PortsStep();
+void PortsFlushOutput();
+void PortsShutdown();
+// Milliseconds the devices allow the idle step to sleep (-1: no limit).
+int PortsIdleTimeout();
+// A SIGHUP arrived: the devices say whether it was for a caller's line.
+bool PortsTakeHangUp();
+
+// Back to the state of a fresh process (tests only).
+void PcReset();
+void PortsReset();
+void BiosReset();

@@ -1,0 +1,93 @@
+// The process: arguments, the program's own path, the random generator, and
+// the one way out.
+#include <cstdlib>
+
+#include "platform/host/host.h"
+#include "platform/pc.h"
+#include "platform/pc_internal.h"
+
+namespace {
+
+constexpr int kMaxArgs = 64;
+std::string_view args[kMaxArgs + 1];
+int argCount = 0;
+char programPath[4096] = "";
+
+constexpr int kMaxHooks = 8;
+void (*hooks[kMaxHooks])() = {};
+int hookCount = 0;
+bool exiting = false;
+
+std::uint32_t randomState = 0x2545F491u;  // fixed seed: the door never seeds from the clock
+
+}  // namespace
+
+void HostSetArguments(int argc, char** argv) {
+  argCount = 0;
+  for (int i = 1; i < argc && argCount < kMaxArgs; ++i) args[++argCount] = argv[i];
+}
+
+void PcSetProgramPath(std::string_view path) {
+  std::size_t n = path.size() < sizeof programPath - 1 ? path.size() : sizeof programPath - 1;
+  for (std::size_t i = 0; i < n; ++i) programPath[i] = path[i];
+  programPath[n] = '\0';
+}
+
+int PcArgCount() { return argCount; }
+
+std::string_view PcArg(int index) {
+  if (index < 1 || index > argCount) return {};
+  return args[index];
+}
+
+std::string_view PcProgramPath() { return programPath; }
+
+std::uint16_t PcRandom(std::uint16_t bound) {
+  if (bound == 0) return 0;
+  // xorshift32
+  randomState ^= randomState << 13;
+  randomState ^= randomState >> 17;
+  randomState ^= randomState << 5;
+  return static_cast<std::uint16_t>(randomState % bound);
+}
+
+void PcAtExit(void (*hook)()) {
+  for (int i = 0; i < hookCount; ++i) {
+    if (hooks[i] == hook) return;
+  }
+  if (hookCount < kMaxHooks) hooks[hookCount++] = hook;
+}
+
+void PcExit(int code) {
+  if (!exiting) {
+    exiting = true;
+    while (hookCount > 0) hooks[--hookCount]();
+    PortsShutdown();
+    Host.restoreTerminals();
+  }
+  Host.exit(code);
+  std::abort();  // the host's exit does not come back
+}
+
+void PcFatal(std::string_view what) {
+  static bool reporting = false;
+  if (!reporting && !exiting) {
+    reporting = true;
+    Text255 line;
+    line.Set("\r\nQUILLBOX: ");
+    line.Append(what);
+    line.Append("\r\n");
+    // The report is best effort: the screen itself may be what failed.
+    Host.consoleWrite(line.View().data(), line.Length());
+  }
+  reporting = false;
+  PcExit(PcFatalExitCode);
+}
+
+void PcReset() {
+  hookCount = 0;
+  exiting = false;
+  randomState = 0x2545F491u;
+  BiosReset();
+  PortsReset();
+}

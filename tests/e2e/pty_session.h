@@ -1,0 +1,61 @@
+// Runs build/quillbox the way a sysop does: on a terminal (a pty whose
+// master the test holds), in a working folder, with an environment, and
+// reads the screen as it is written.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+struct PtyOptions {
+  std::string folder;                    // working folder of the door
+  std::vector<std::string> args;         // command-line switches
+  std::vector<std::string> env;          // extra NAME=VALUE entries
+  bool utf8 = false;                     // LANG=C.UTF-8 rather than LANG=C
+};
+
+class PtySession {
+ public:
+  explicit PtySession(const PtyOptions& options);
+  ~PtySession();
+
+  // Types bytes at the local keyboard.
+  void Type(const std::string& bytes);
+  // Reads until the screen output holds `text` (true) or timeoutMs passes.
+  bool WaitFor(const std::string& text, int timeoutMs = 5000);
+  // Waits for the process to end; returns its exit code, or -1 on a
+  // signal or when it is still running after timeoutMs (it is then killed).
+  int Wait(int timeoutMs = 5000);
+  // Every byte the door wrote to its terminal so far.
+  const std::string& Screen() const { return screen_; }
+  // The terminal modes now, and as they were before the door started.
+  termios ModesNow() const;
+  const termios& ModesBefore() const { return before_; }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  void Drain(int timeoutMs);
+  int master_ = -1;
+  int slaveKeep_ = -1;  // keeps the terminal alive to read its modes at the end
+  pid_t pid_ = -1;
+  std::string screen_;
+  termios before_{};
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+// A fresh temporary folder, removed at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  const std::string& path() const { return path_; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};

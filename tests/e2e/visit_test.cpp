@@ -1,0 +1,127 @@
+// The door as a sysop runs it locally, on a terminal: the stored thought and
+// the question.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
+
+// Everything between the first title line and the question.
+std::string Shown(const std::string& screen) {
+  std::size_t title = screen.find("QUILLBOX v1.5");
+  std::size_t question = screen.find(kQuestion);
+  if (title == std::string::npos || question == std::string::npos) return "<missing>";
+  std::size_t start = screen.find("\r\n", title) + 2;
+  return screen.substr(start, question - start);
+}
+
+struct ThoughtCase {
+  const char* name;
+  bool present;
+  std::string bytes;
+  bool readOnly;
+  std::string shown;  // the lines between the title and the question
+};
+
+std::string FifteenLines() {
+  std::string s;
+  for (int i = 1; i <= 15; ++i) s += "line " + std::to_string(i) + "\r\n";
+  return s;
+}
+
+std::string FifteenShown() {
+  std::string s = " \r\n";
+  for (int i = 1; i <= 15; ++i) s += "line " + std::to_string(i) + "\r\n";
+  return s + " \r\n";
+}
+
+class StoredThought : public ::testing::TestWithParam<ThoughtCase> {};
+
+TEST_P(StoredThought, IsShownBeforeTheQuestion) {
+  const ThoughtCase& c = GetParam();
+  ScratchFolder folder;
+  if (c.present) {
+    folder.Write("QUILLBOX.THT", c.bytes);
+    if (c.readOnly) chmod((folder.path() + "/QUILLBOX.THT").c_str(), 0444);
+  }
+  PtySession door({folder.path(), {}, {}, false});
+  ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Screen();
+  EXPECT_EQ(Shown(door.Screen()), c.shown);
+  EXPECT_EQ(door.Screen().substr(0, 2), "\r\n");  // an empty line comes first
+  door.Type("n");
+  EXPECT_EQ(door.Wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredThought,
+    ::testing::Values(
+        ThoughtCase{"NoFile", false, "", false, " \r\nNo Thought Found, Why Not Leave One?\r\n"},
+        ThoughtCase{"EmptyFile", true, "", false, " \r\n\r\n \r\n"},
+        ThoughtCase{"FifteenLines", true, FifteenLines(), false, FifteenShown()},
+        ThoughtCase{"LongLine", true, std::string(300, 'a') + "\r\nnext\r\n", false,
+                    " \r\n" + std::string(255, 'a') + "\r\nnext\r\n \r\n"},
+        ThoughtCase{"LineFeedsOnly", true, "one\ntwo\nthree\n", false,
+                    " \r\none\ntwo\nthree\n\r\n \r\n"},
+        ThoughtCase{"CtrlZ", true, "one\r\ntw\x1ao\r\nthree\r\n", false,
+                    " \r\none\r\ntw\r\n \r\n"},
+        ThoughtCase{"ReadOnlyFile", true, "secret\r\n", true,
+                    " \r\nNo Thought Found, Why Not Leave One?\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Question, OnlyYesOrNoAnswers) {
+  ScratchFolder folder;
+  PtySession door({folder.path(), {}, {}, false});
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  std::size_t before = door.Screen().size();
+  door.Type("\r \x1b" "x5");
+  usleep(300000);
+  door.WaitFor("never", 200);
+  EXPECT_EQ(door.Screen().size(), before);  // nothing echoed
+  door.Type("N");
+  ASSERT_TRUE(door.WaitFor("No!\r\n \r\n\r\n"));
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_FALSE(folder.Exists("QUILLBOX.THT"));
+}
+
+TEST(Terminal, ModesAreRestoredOnTheWayOut) {
+  ScratchFolder folder;
+  PtySession door({folder.path(), {}, {}, false});
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  termios during = door.ModesNow();
+  EXPECT_EQ(during.c_lflag & ICANON, 0u);  // raw while the door runs
+  door.Type("n");
+  EXPECT_EQ(door.Wait(), 0);
+  termios after = door.ModesNow();
+  EXPECT_EQ(after.c_lflag, door.ModesBefore().c_lflag);
+  EXPECT_EQ(after.c_iflag, door.ModesBefore().c_iflag);
+  EXPECT_EQ(after.c_oflag, door.ModesBefore().c_oflag);
+}
+
+TEST(Terminal, SigtermRestoresModes) {
+  ScratchFolder folder;
+  PtySession door({folder.path(), {}, {}, false});
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  kill(door.Pid(), SIGTERM);
+  EXPECT_EQ(door.Wait(), 128 + SIGTERM);
+  EXPECT_EQ(door.ModesNow().c_lflag, door.ModesBefore().c_lflag);
+}
+
+TEST(Screen, CodePage437BecomesUtf8OnAUtf8Terminal) {
+  ScratchFolder folder;
+  PtySession door({folder.path(), {}, {}, true});
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  door.Type("y");
+  ASSERT_TRUE(door.WaitFor("\xE2\x95\x90\xE2\x95\x90"));  // the rule, U+2550
+  EXPECT_EQ(door.Screen().find('\xCD'), std::string::npos);
+  door.Type("\x1b");
+  door.Wait();
+}
+
+}  // namespace

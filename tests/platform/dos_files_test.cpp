@@ -1,0 +1,102 @@
+// DOS names on the host, and text files read line by line.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/pc.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+std::string Mapped(std::string_view name) {
+  char out[4096];
+  EXPECT_TRUE(DosHostPath(name, out, sizeof out));
+  return out;
+}
+
+TEST(DosNames, MapToHostPaths) {
+  TestHostInstall();
+  TempFolder folder;
+  mkdir((folder.path() + "/bbs").c_str(), 0755);
+  folder.Write("bbs/DOOR.SYS", "x");
+  folder.Write("bbs/door.txt", "x");
+  setenv("DOOR_DRIVE_C", folder.path().c_str(), 1);
+  unsetenv("DOOR_DRIVE_D");
+  struct {
+    const char* dos;
+    std::string host;
+  } cases[] = {
+      {"QUILLBOX.THT", "QUILLBOX.THT"},
+      {"BBS\\Door.Sys", "bbs/DOOR.SYS"},
+      {"bbs/Door.Txt", "bbs/door.txt"},
+      {"C:\\BBS\\Door.Sys", folder.path() + "/bbs/DOOR.SYS"},
+      {"C:BBS\\Door.Sys", folder.path() + "/bbs/DOOR.SYS"},
+      {"D:\\BBS\\DOOR.SYS", "/BBS/DOOR.SYS"},  // no DOOR_DRIVE_D: the drive is dropped
+      {"BBS\\\\NEW.DAT", "bbs/NEW.DAT"},      // a new file keeps its name as written
+      {"BBS\\", "bbs/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Mapped(c.dos), c.host) << c.dos;
+  unsetenv("DOOR_DRIVE_C");
+}
+
+TEST(DosFiles, ReadOnlyFileFailsReadWriteOpenAndCreate) {
+  TestHostInstall();
+  TempFolder folder;
+  folder.Write("RO.DAT", "keep");
+  chmod((folder.path() + "/RO.DAT").c_str(), 0444);
+  DosHandle h;
+  EXPECT_EQ(DosOpen("RO.DAT", DosReadWrite, h), DosAccessDenied);
+  EXPECT_EQ(DosCreate("RO.DAT", h), DosAccessDenied);
+  EXPECT_EQ(folder.Read("RO.DAT"), "keep");
+  ASSERT_EQ(DosOpen("RO.DAT", DosReadOnly, h), DosOk);
+  EXPECT_EQ(DosClose(h), DosOk);
+  EXPECT_EQ(DosOpen("MISSING.DAT", DosReadOnly, h), DosFileNotFound);
+}
+
+std::vector<std::string> Lines(const std::string& bytes, DosLineEnds ends, int reads) {
+  TempFolder folder;
+  folder.Write("T.TXT", bytes);
+  DosTextFile file;
+  EXPECT_EQ(DosTextOpen(file, "T.TXT", ends), DosOk);
+  std::vector<std::string> out;
+  for (int i = 0; i < reads; ++i) {
+    Text255 line;
+    DosTextReadLine(file, line);
+    out.emplace_back(line.View());
+    if (DosTextEof(file)) out.emplace_back("<eof>");
+  }
+  EXPECT_EQ(DosTextClose(file), DosOk);
+  return out;
+}
+
+using V = std::vector<std::string>;
+
+TEST(DosTextFile, CarriageReturnRule) {
+  TestHostInstall();
+  EXPECT_EQ(Lines("a\r\nb\rc", DosLinesEndAtCr, 3), (V{"a", "b", "c", "<eof>"}));
+  EXPECT_EQ(Lines("a\nb\r\n", DosLinesEndAtCr, 1), (V{"a\nb", "<eof>"}));
+  EXPECT_EQ(Lines("a\r\r\nb", DosLinesEndAtCr, 3), (V{"a", "", "b", "<eof>"}));
+  EXPECT_EQ(Lines("a\x1a" "b\r\n", DosLinesEndAtCr, 3), (V{"a", "<eof>", "", "<eof>", "", "<eof>"}));
+  EXPECT_EQ(Lines("", DosLinesEndAtCr, 1), (V{"", "<eof>"}));
+  std::string longLine(300, 'x');
+  auto cut = Lines(longLine + "\r\nnext\r\n", DosLinesEndAtCr, 2);
+  EXPECT_EQ(cut[0], std::string(255, 'x'));
+  EXPECT_EQ(cut[1], "next");
+}
+
+TEST(DosTextFile, LineFeedRule) {
+  TestHostInstall();
+  EXPECT_EQ(Lines("a\nb\r\nc\rd", DosLinesEndAtLf, 4), (V{"a", "b", "c", "d", "<eof>"}));
+}
+
+TEST(DosTextFile, LinesAcrossTheBufferBoundary) {
+  TestHostInstall();
+  std::string bytes(4095, 'y');
+  bytes += "\r\nz\r\n";
+  auto lines = Lines(bytes, DosLinesEndAtCr, 2);
+  EXPECT_EQ(lines[1], "z");
+}
+
+}  // namespace

@@ -21,10 +21,12 @@ class Text {
 
   Text() = default;
   Text(std::string_view value) { Set(value); }  // NOLINT: cutting conversion is the point
+  Text(const char* value) { Set(value); }        // NOLINT
   template <std::size_t Other>
   Text(const Text<Other>& other) { Set(other.View()); }  // NOLINT
 
   Text& operator=(std::string_view value) { Set(value); return *this; }
+  Text& operator=(const char* value) { Set(value); return *this; }
   template <std::size_t Other>
   Text& operator=(const Text<Other>& other) { Set(other.View()); return *this; }
 

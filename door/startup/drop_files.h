@@ -53,9 +53,12 @@ struct DropRecordLayout {
   RecordStyle Style;
 };
 
-// The layout of a text kind by its switch letter (upper case), or null.
+
+// The layout of a text kind by its switch letter (upper case), or null. The
+// /R entry names "DoorInfo.Def"; DoorInit puts in the numbered name.
 const TextDropLayout* TextDropLayoutFor(char switchLetter);
-// The layout of a record kind: 'P' or 'O', or null.
+// The layout of a record kind, 'P' or 'O' (which names "LastUser.Dat";
+// DoorInit puts in the numbered name), or null.
 const DropRecordLayout* DropRecordLayoutFor(char switchLetter);
 
 void ReadTextDropFile(const TextDropLayout& layout, std::string_view switchText);

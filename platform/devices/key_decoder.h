@@ -1,9 +1,108 @@
+// Key decoder: bytes from the local terminal in, BIOS key words out.
+//
+// How it works
+// - A key word is (scan code << 8) | character, as the PC keyboard interrupt
+//   stores it in the BIOS buffer. The decoder is a pure core: the caller
+//   pushes each byte with the time it arrived and pops key words; it reads
+//   no file descriptor and no clock.
+// - A byte that starts no sequence is a key as it is: the character is the
+//   byte, the scan code the one a US PC keyboard gives for that character
+//   (Enter 1C0Dh, Esc 011Bh, Backspace 0E08h, Tab 0F09h, DEL 0E7Fh as
+//   Ctrl-Backspace, NUL 0300h as Ctrl-2, 'a' 1E61h). Bytes 80h-FFh have scan
+//   code 0, as characters entered with Alt and the keypad do; UTF-8 is left
+//   as its bytes.
+// - Function, cursor and editing keys come from a table of {sequence, key}
+//   pairs: the key strings terminfo gives for the terminal (read once, at
+//   init), then the xterm, VT220/rxvt and Linux-console sequences built in.
+//   Where both define a sequence, terminfo wins. Extended keys have
+//   character 0 and their PC scan code: F1-F10 3Bh-44h, F11 85h, F12 86h,
+//   the Shift, Ctrl and Alt sets 54h-5Dh/87h-88h, 5Eh-67h/89h-8Ah and
+//   68h-71h/8Bh-8Ch; Home 47h, Up 48h, PgUp 49h, Left 4Bh, Right 4Dh,
+//   End 4Fh, Down 50h, PgDn 51h, Ins 52h, Del 53h, with their Ctrl and Alt
+//   codes. Several modifiers at once give one set, in the BIOS order Alt,
+//   then Ctrl, then Shift.
+// - Each byte pushed gives one of three outcomes for the bytes pending:
+//   complete (they are a table sequence: its key is queued), partial (they
+//   are a proper prefix of a sequence: wait for more), or not mine (no
+//   sequence starts like this: the first byte is queued as a plain key and
+//   the rest decoded again). So ESC followed by a letter is Esc, then the
+//   letter. A partial sequence waits at most the escape delay (50 ms unless
+//   set) after its last byte; when that passes with nothing following, the
+//   pending bytes are typed as plain keys: a lone ESC is Esc.
+// - A control sequence that the table does not know (CSI, ESC [, or SS3,
+//   ESC O, with ECMA-48 parameter and intermediate bytes and a final byte,
+//   and the Linux console's ESC [ [ x) is swallowed whole, so a key or a
+//   terminal report the door cannot use types no garbage such as "[1;9X".
+//   Swallowing stores nothing: it ends at the final byte, at any byte that
+//   cannot belong to the sequence (which is then decoded as usual), or when
+//   the escape delay passes.
+// - Pending bytes are bounded by the longest table sequence, so nothing can
+//   overrun. Decoded keys wait in a queue of 32; when it is full, further
+//   keys are dropped, as a full PC keyboard buffer drops keystrokes.
+// - Times are milliseconds from any monotonic origin, compared modulo 2^32.
 #pragma once
+
+#include <cstddef>
 #include <cstdint>
-struct KeyDecoder { std::uint16_t q[64]; int n; };
+
+inline constexpr std::size_t kKeySequenceMax = 16;       // bytes in one table sequence
+inline constexpr std::size_t kKeyTableMax = 512;         // table entries
+inline constexpr std::size_t kKeyQueueMax = 32;          // decoded keys waiting for KeyDecoderPop
+inline constexpr std::uint32_t kKeyEscapeDelayMs = 50;   // default escape delay
+
+struct KeySequence {
+  std::uint8_t Bytes[kKeySequenceMax];  // starts with ESC
+  std::uint8_t Length;                  // bytes used, 2..kKeySequenceMax
+  std::uint16_t Key;                    // BIOS key word
+};
+
+// Where a swallowed control sequence stands (ECMA-48 5.4 byte classes).
+enum KeySwallowState : std::uint8_t {
+  KeySwallowNone,           // not swallowing
+  KeySwallowParameters,     // parameter bytes 30h-3Fh may follow
+  KeySwallowIntermediates,  // an intermediate byte 20h-2Fh has been seen
+  KeySwallowFinalOnly,      // after the Linux console's ESC [ [: one final byte
+};
+
+struct KeyDecoder {
+  KeySequence Table[kKeyTableMax];
+  std::uint16_t TableCount;              // entries used
+  std::uint8_t Pending[kKeySequenceMax]; // a proper prefix of some table sequence
+  std::uint8_t PendingCount;             // bytes in Pending
+  KeySwallowState Swallow;               // an unknown sequence being swallowed
+  std::uint32_t PendingSinceMs;          // arrival of the last pending or swallowed byte, ms
+  std::uint32_t DelayMs;                 // escape delay, ms
+  std::uint16_t Queue[kKeyQueueMax];     // decoded keys, oldest at QueueHead
+  std::uint8_t QueueHead;                // index of the oldest key
+  std::uint8_t QueueCount;               // keys waiting
+};
+
+// Empties the decoder, sets the default delay and builds the table: the key
+// strings of terminfo for term (null, empty or unknown: none, silently), then
+// the built-in sequences.
 void KeyDecoderInit(KeyDecoder& d, const char* term);
+
+// Adds one sequence (NUL-terminated) and its key unless the sequence is
+// already in the table. False when it does not start with ESC, is shorter
+// than 2 or longer than kKeySequenceMax bytes, is already present, or the
+// table is full.
+bool KeyDecoderAddSequence(KeyDecoder& d, const char* sequence, std::uint16_t key);
+
+// Sets the escape delay. 0 still lets bytes pushed at the same millisecond
+// join into one sequence; the next KeyDecoderTick types what is pending.
 void KeyDecoderSetDelay(KeyDecoder& d, std::uint32_t milliseconds);
+
+// Feeds one byte received at nowMs. A pending sequence whose delay passed
+// before nowMs is typed first, so a late byte never joins it.
 void KeyDecoderPush(KeyDecoder& d, std::uint8_t byte, std::uint32_t nowMs);
+
+// Expires the escape timer at nowMs: when the delay has passed, pending bytes
+// are typed as plain keys and a swallowed sequence is abandoned.
 void KeyDecoderTick(KeyDecoder& d, std::uint32_t nowMs);
+
+// Milliseconds until the pending sequence times out (0 when it is due), or
+// -1 when nothing is pending: the timeout for poll().
 int KeyDecoderTimeout(const KeyDecoder& d, std::uint32_t nowMs);
+
+// Takes the oldest decoded key; false when none waits.
 bool KeyDecoderPop(KeyDecoder& d, std::uint16_t& key);

@@ -1,0 +1,428 @@
+#include "platform/devices/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <term.h>
+
+namespace {
+
+// The decoder is a large record; the program has one, and so does each test.
+KeyDecoder decoder;
+
+constexpr std::uint32_t kLater = 1000000;  // far past any escape delay
+
+void Push(KeyDecoder& d, const std::string& bytes, std::uint32_t nowMs) {
+  for (char c : bytes) KeyDecoderPush(d, static_cast<std::uint8_t>(c), nowMs);
+}
+
+// Keys waiting, as "4300 011B" so a failure reads as a transcript.
+std::string Keys(KeyDecoder& d) {
+  std::string out;
+  std::uint16_t key;
+  while (KeyDecoderPop(d, key)) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%s%04X", out.empty() ? "" : " ", key);
+    out += hex;
+  }
+  return out;
+}
+
+// Bytes pushed together, then the escape delay left to pass.
+std::string Decode(KeyDecoder& d, const std::string& bytes) {
+  Push(d, bytes, 500);
+  KeyDecoderTick(d, 500 + kLater);
+  return Keys(d);
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  const char* keys;
+};
+
+const Case kCases[] = {
+    // Plain bytes: the character as it is, the US keyboard's scan code.
+    {"letter", "a", "1E61"},
+    {"capital", "A", "1E41"},
+    {"digit", "1", "0231"},
+    {"space", " ", "3920"},
+    {"Enter", "\r", "1C0D"},
+    {"Backspace", "\x08", "0E08"},
+    {"Tab", "\t", "0F09"},
+    {"DEL", "\x7f", "0E7F"},
+    {"NUL", std::string("\0", 1), "0300"},
+    {"Ctrl-A", "\x01", "1E01"},
+    {"byte 80h", "\x80", "0080"},
+    {"byte FFh", "\xff", "00FF"},
+    {"UTF-8 stays bytes", "\xc3\xa9", "00C3 00A9"},
+    {"lone ESC", "\x1b", "011B"},
+
+    // xterm function keys.
+    {"xterm F1", "\x1bOP", "3B00"},
+    {"xterm F2", "\x1bOQ", "3C00"},
+    {"xterm F3", "\x1bOR", "3D00"},
+    {"xterm F4", "\x1bOS", "3E00"},
+    {"xterm F5", "\x1b[15~", "3F00"},
+    {"xterm F6", "\x1b[17~", "4000"},
+    {"xterm F7", "\x1b[18~", "4100"},
+    {"xterm F8", "\x1b[19~", "4200"},
+    {"F9", "\x1b[20~", "4300"},
+    {"F10", "\x1b[21~", "4400"},
+    {"F11", "\x1b[23~", "8500"},
+    {"F12", "\x1b[24~", "8600"},
+    {"VT220 F1", "\x1b[11~", "3B00"},
+    {"VT220 F4", "\x1b[14~", "3E00"},
+
+    // xterm modifiers: 2 Shift, 3 Alt, 5 Ctrl; combinations take Alt, then Ctrl.
+    {"Shift-F1", "\x1b[1;2P", "5400"},
+    {"Shift-F1 old SS3 form", "\x1bO2P", "5400"},
+    {"Ctrl-F4", "\x1b[1;5S", "6100"},
+    {"Alt-F1", "\x1b[1;3P", "6800"},
+    {"Shift-F9", "\x1b[20;2~", "5C00"},
+    {"Ctrl-F9", "\x1b[20;5~", "6600"},
+    {"Alt-F9", "\x1b[20;3~", "7000"},
+    {"Shift-F10", "\x1b[21;2~", "5D00"},
+    {"Ctrl-F10", "\x1b[21;5~", "6700"},
+    {"Alt-F10", "\x1b[21;3~", "7100"},
+    {"Ctrl-Shift-F9 is Ctrl", "\x1b[20;6~", "6600"},
+    {"Ctrl-Alt-F9 is Alt", "\x1b[20;7~", "7000"},
+    {"Shift-F11", "\x1b[23;2~", "8700"},
+    {"Shift-F12", "\x1b[24;2~", "8800"},
+    {"Ctrl-F11", "\x1b[23;5~", "8900"},
+    {"Ctrl-F12", "\x1b[24;5~", "8A00"},
+    {"Alt-F11", "\x1b[23;3~", "8B00"},
+    {"Alt-F12", "\x1b[24;3~", "8C00"},
+
+    // Linux console.
+    {"linux F1", "\x1b[[A", "3B00"},
+    {"linux F5", "\x1b[[E", "3F00"},
+    {"linux Shift-F3", "\x1b[25~", "5600"},
+    {"linux Shift-F9", "\x1b[33~", "5C00"},
+    {"linux Shift-F10", "\x1b[34~", "5D00"},
+    {"linux Home", "\x1b[1~", "4700"},
+    {"linux End", "\x1b[4~", "4F00"},
+
+    // Cursor and editing keys.
+    {"Up", "\x1b[A", "4800"},
+    {"Up, application mode", "\x1bOA", "4800"},
+    {"Down", "\x1b[B", "5000"},
+    {"Right", "\x1b[C", "4D00"},
+    {"Left", "\x1b[D", "4B00"},
+    {"Home", "\x1b[H", "4700"},
+    {"End, application mode", "\x1bOF", "4F00"},
+    {"Ins", "\x1b[2~", "5200"},
+    {"Del", "\x1b[3~", "5300"},
+    {"PgUp", "\x1b[5~", "4900"},
+    {"PgDn", "\x1b[6~", "5100"},
+    {"Shift-Up is Up", "\x1b[1;2A", "4800"},
+    {"Ctrl-Right", "\x1b[1;5C", "7400"},
+    {"Alt-Up", "\x1b[1;3A", "9800"},
+    {"Ctrl-PgUp", "\x1b[5;5~", "8400"},
+    {"Shift-Tab", "\x1b[Z", "0F00"},
+    {"keypad 7, application mode", "\x1bOw", "4737"},
+    {"keypad Enter, application mode", "\x1bOM", "1C0D"},
+
+    // Several keys in one read.
+    {"two keys", "\x1b[A\x1b[B", "4800 5000"},
+    {"ESC ESC sequence", "\x1b\x1b[A", "011B 4800"},
+
+    // Not mine: ESC then what starts no sequence.
+    {"ESC letter", "\x1bx", "011B 2D78"},
+    {"ESC [ alone", "\x1b[", "011B 1A5B"},
+    {"ESC O alone", "\x1bO", "011B 184F"},
+    {"ESC [ Enter", "\x1b[\r", "011B 1A5B 1C0D"},
+    {"control byte breaks a sequence", "\x1b[1\x01", "011B 1A5B 0231 1E01"},
+    {"high byte breaks a sequence", "\x1b[1;\x80", "011B 1A5B 0231 273B 0080"},
+
+    // Unknown control sequences are swallowed whole.
+    {"unknown modifier", "\x1b[1;9X", ""},
+    {"unknown tilde key", "\x1b[99~z", "2C7A"},
+    {"bracketed paste marks", "\x1b[200~hi\x1b[201~", "2368 1769"},
+    {"SGR mouse report", "\x1b[<0;12;5Mq", "1071"},
+    {"device attributes report", "\x1b[?1;2cq", "1071"},
+    {"intermediate byte", "\x1b[2 qq", "1071"},
+    {"unknown SS3", "\x1bOzq", "1071"},
+    {"unknown Linux F-key", "\x1b[[Zq", "1071"},
+    {"parameter after intermediate", "\x1b[9 9q", "0A39 1071"},
+    {"ESC inside an unknown sequence", "\x1b[9\x1b[A", "4800"},
+};
+
+TEST(KeyDecoderTest, DecodesBytesAndSequences) {
+  KeyDecoderInit(decoder, nullptr);
+  for (const Case& c : kCases) {
+    EXPECT_EQ(Decode(decoder, c.bytes), c.keys) << c.name;
+    EXPECT_EQ(KeyDecoderTimeout(decoder, 500 + kLater), -1) << c.name;
+  }
+}
+
+// The same sequences arriving one byte at a time, each before the delay is out.
+TEST(KeyDecoderTest, SequencesSplitAcrossPushes) {
+  KeyDecoderInit(decoder, nullptr);
+  for (const Case& c : kCases) {
+    std::uint32_t now = 7000;
+    for (char b : c.bytes) {
+      KeyDecoderPush(decoder, static_cast<std::uint8_t>(b), now);
+      now += 40;
+      KeyDecoderTick(decoder, now);
+    }
+    KeyDecoderTick(decoder, now + kLater);
+    EXPECT_EQ(Keys(decoder), c.keys) << c.name;
+  }
+}
+
+TEST(KeyDecoderTest, ModifiedF9AndF10AreNeverPlain) {
+  KeyDecoderInit(decoder, "xterm");
+  std::vector<std::string> sequences = {"\x1b[33~", "\x1b[34~"};
+  for (char m = '2'; m <= '8'; ++m) {
+    sequences.push_back(std::string("\x1b[20;") + m + "~");
+    sequences.push_back(std::string("\x1b[21;") + m + "~");
+  }
+  for (const std::string& s : sequences) {
+    std::string keys = Decode(decoder, s);
+    EXPECT_EQ(keys.size(), 4u) << s.substr(1);
+    EXPECT_NE(keys, "4300") << s.substr(1);
+    EXPECT_NE(keys, "4400") << s.substr(1);
+    EXPECT_EQ(keys.substr(2), "00") << s.substr(1);
+  }
+}
+
+TEST(KeyDecoderTest, PartialSequenceWaitsFromItsLastByte) {
+  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderPush(decoder, 0x1B, 0);
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 0), 50);
+  KeyDecoderPush(decoder, '[', 30);
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 40), 40);
+  KeyDecoderTick(decoder, 60);
+  Push(decoder, "20", 75);
+  KeyDecoderTick(decoder, 120);
+  EXPECT_EQ(Keys(decoder), "");
+  KeyDecoderPush(decoder, '~', 125);
+  EXPECT_EQ(Keys(decoder), "4300");
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 125), -1);
+}
+
+TEST(KeyDecoderTest, LoneEscapeAfterTheDelay) {
+  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderPush(decoder, 0x1B, 100);
+  KeyDecoderTick(decoder, 149);
+  EXPECT_EQ(Keys(decoder), "");
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 149), 1);
+  KeyDecoderTick(decoder, 150);
+  EXPECT_EQ(Keys(decoder), "011B");
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 150), -1);
+
+  KeyDecoderSetDelay(decoder, 200);
+  KeyDecoderPush(decoder, 0x1B, 1000);
+  KeyDecoderTick(decoder, 1150);
+  EXPECT_EQ(Keys(decoder), "");
+  KeyDecoderTick(decoder, 1200);
+  EXPECT_EQ(Keys(decoder), "011B");
+}
+
+// A byte pushed after the delay, with no tick in between, does not join.
+TEST(KeyDecoderTest, LateByteStartsAfresh) {
+  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderPush(decoder, 0x1B, 0);
+  Push(decoder, "[A", 50);
+  EXPECT_EQ(Keys(decoder), "4800");
+  KeyDecoderPush(decoder, 0x1B, 100);
+  Push(decoder, "[A", 151);
+  EXPECT_EQ(Keys(decoder), "011B 1A5B 1E41");
+}
+
+TEST(KeyDecoderTest, DelayZero) {
+  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderSetDelay(decoder, 0);
+  Push(decoder, "\x1b[21~", 5);
+  EXPECT_EQ(Keys(decoder), "4400");
+  KeyDecoderPush(decoder, 0x1B, 5);
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 5), 0);
+  KeyDecoderTick(decoder, 5);
+  EXPECT_EQ(Keys(decoder), "011B");
+  KeyDecoderPush(decoder, 0x1B, 5);
+  KeyDecoderPush(decoder, '[', 6);
+  EXPECT_EQ(Keys(decoder), "011B 1A5B");
+}
+
+TEST(KeyDecoderTest, ClockWrapsAround) {
+  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderPush(decoder, 0x1B, 0xFFFFFFF0u);
+  KeyDecoderTick(decoder, 0x10);
+  EXPECT_EQ(Keys(decoder), "");
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 0x10), 18);
+  KeyDecoderTick(decoder, 0x22);
+  EXPECT_EQ(Keys(decoder), "011B");
+}
+
+TEST(KeyDecoderTest, UnfinishedUnknownSequenceIsDroppedOnTimeout) {
+  KeyDecoderInit(decoder, nullptr);
+  Push(decoder, "\x1b[1;9", 0);
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 10), 40);
+  KeyDecoderTick(decoder, 50);
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 50), -1);
+  KeyDecoderPush(decoder, 'X', 60);
+  EXPECT_EQ(Keys(decoder), "2D58");
+}
+
+// A sequence that is also the start of a longer one waits; when the longer
+// one does not come, the shorter is the key.
+TEST(KeyDecoderTest, SequenceInsideALongerOne) {
+  KeyDecoderInit(decoder, nullptr);
+  ASSERT_TRUE(KeyDecoderAddSequence(decoder, "\x1bX", 0x1111));
+  ASSERT_TRUE(KeyDecoderAddSequence(decoder, "\x1bXYZ", 0x2222));
+  EXPECT_EQ(Decode(decoder, "\x1bX"), "1111");
+  EXPECT_EQ(Decode(decoder, "\x1bXYZ"), "2222");
+  EXPECT_EQ(Decode(decoder, "\x1bXYq"), "1111 1559 1071");
+  EXPECT_EQ(Decode(decoder, "\x1bXY"), "1111 1559");
+}
+
+TEST(KeyDecoderTest, AddSequenceRejects) {
+  KeyDecoderInit(decoder, nullptr);
+  EXPECT_FALSE(KeyDecoderAddSequence(decoder, "x", 1)) << "not ESC-led";
+  EXPECT_FALSE(KeyDecoderAddSequence(decoder, "\x7f", 1)) << "not ESC-led";
+  EXPECT_FALSE(KeyDecoderAddSequence(decoder, "\x1b", 1)) << "too short";
+  EXPECT_FALSE(KeyDecoderAddSequence(decoder, "\x1b[12345678901234~", 1)) << "too long";
+  EXPECT_FALSE(KeyDecoderAddSequence(decoder, "\x1b[A", 1)) << "present";
+  EXPECT_EQ(Decode(decoder, "\x1b[A"), "4800");
+  while (decoder.TableCount < kKeyTableMax) {
+    char s[16];
+    std::snprintf(s, sizeof s, "\x1b]%u", static_cast<unsigned>(decoder.TableCount));
+    ASSERT_TRUE(KeyDecoderAddSequence(decoder, s, 1));
+  }
+  EXPECT_FALSE(KeyDecoderAddSequence(decoder, "\x1b[1;9X", 1)) << "table full";
+}
+
+TEST(KeyDecoderTest, OverlongGarbageIsBounded) {
+  KeyDecoderInit(decoder, nullptr);
+  Push(decoder, "\x1b[" + std::string(5000, '1') + "~a", 0);
+  EXPECT_EQ(Keys(decoder), "1E61");
+
+  // Pseudo-random bytes rich in ESC, brackets and digits, at uneven times.
+  std::uint32_t seed = 12345;
+  std::uint32_t now = 0;
+  const char alphabet[] = "\x1b\x1b\x1b[[O;12345~ABPZ\r\x80";
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    std::uint32_t r = seed >> 16;
+    std::uint8_t byte = (r & 3) ? static_cast<std::uint8_t>(alphabet[r % (sizeof alphabet - 1)])
+                                : static_cast<std::uint8_t>(r >> 4);
+    now += (r >> 8) % 4 == 0 ? 60 : 0;
+    KeyDecoderPush(decoder, byte, now);
+    ASSERT_LT(decoder.PendingCount, kKeySequenceMax);
+    ASSERT_LE(decoder.QueueCount, kKeyQueueMax);
+    if (r % 7 == 0) Keys(decoder);
+  }
+  KeyDecoderTick(decoder, now + kLater);
+  Keys(decoder);
+  EXPECT_EQ(Decode(decoder, "\x1b[20~"), "4300");
+}
+
+TEST(KeyDecoderTest, FullQueueDropsKeys) {
+  KeyDecoderInit(decoder, nullptr);
+  Push(decoder, std::string(kKeyQueueMax + 8, 'a'), 0);
+  std::uint16_t key;
+  std::size_t n = 0;
+  while (KeyDecoderPop(decoder, key)) ++n;
+  EXPECT_EQ(n, kKeyQueueMax);
+  EXPECT_EQ(Decode(decoder, "b"), "3062");
+}
+
+// ------------------------------------------------------------- terminfo
+
+// A capability's string from the machine's terminfo, or "" when absent.
+std::string Capability(const char* term, const char* name) {
+  TERMINAL* previous = set_curterm(nullptr);
+  int error = 0;
+  std::string value;
+  if (setupterm(term, -1, &error) == 0) {
+    const char* s = tigetstr(name);
+    if (s != nullptr && s != reinterpret_cast<const char*>(-1)) value = s;
+    del_curterm(set_curterm(previous));
+  } else {
+    set_curterm(previous);
+  }
+  return value;
+}
+
+struct TerminfoKey {
+  const char* capability;
+  const char* keys;
+};
+
+const TerminfoKey kCommonKeys[] = {
+    {"kf1", "3B00"},   {"kf2", "3C00"},   {"kf3", "3D00"},   {"kf4", "3E00"},  {"kf5", "3F00"},
+    {"kf6", "4000"},   {"kf7", "4100"},   {"kf8", "4200"},   {"kf9", "4300"},  {"kf10", "4400"},
+    {"kf11", "8500"},  {"kf12", "8600"},  {"kcuu1", "4800"}, {"kcud1", "5000"}, {"kcuf1", "4D00"},
+    {"kcub1", "4B00"}, {"khome", "4700"}, {"kend", "4F00"},  {"kich1", "5200"}, {"kdch1", "5300"},
+    {"kpp", "4900"},   {"knp", "5100"},   {"kcbt", "0F00"},
+};
+
+// xterm numbers its shifted keys twelve to a set.
+const TerminfoKey kXtermKeys[] = {
+    {"kf13", "5400"}, {"kf21", "5C00"}, {"kf22", "5D00"}, {"kf23", "8700"}, {"kf24", "8800"},
+    {"kf25", "5E00"}, {"kf33", "6600"}, {"kf34", "6700"}, {"kf35", "8900"}, {"kf36", "8A00"},
+    {"kf45", "6600"}, {"kf49", "6800"}, {"kf57", "7000"}, {"kf58", "7100"}, {"kf59", "8B00"},
+    {"kf60", "8C00"}, {"kUP5", "8D00"}, {"kRIT3", "9D00"}, {"kDC", "5300"},
+};
+
+// The Linux console's F13-F20 are its Shift-F3 to Shift-F10.
+const TerminfoKey kLinuxKeys[] = {
+    {"kf13", "5600"}, {"kf14", "5700"}, {"kf19", "5C00"}, {"kf20", "5D00"},
+};
+
+void ExpectTerminfoKeys(const char* term, const TerminfoKey* keys, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string s = Capability(term, keys[i].capability);
+    if (s.empty()) continue;  // this entry has no such key
+    EXPECT_EQ(Decode(decoder, s), keys[i].keys) << term << " " << keys[i].capability;
+  }
+}
+
+TEST(KeyDecoderTest, TerminfoXterm) {
+  ASSERT_EQ(Capability("xterm", "kf9"), "\x1b[20~") << "no xterm terminfo";
+  KeyDecoderInit(decoder, "xterm");
+  EXPECT_EQ(cur_term, nullptr) << "the current terminal changed";
+  ExpectTerminfoKeys("xterm", kCommonKeys, std::size(kCommonKeys));
+  ExpectTerminfoKeys("xterm", kXtermKeys, std::size(kXtermKeys));
+  EXPECT_LT(decoder.TableCount, kKeyTableMax) << "table filled up: entries may be lost";
+}
+
+TEST(KeyDecoderTest, TerminfoLinux) {
+  ASSERT_EQ(Capability("linux", "kf1"), "\x1b[[A") << "no linux terminfo";
+  KeyDecoderInit(decoder, "linux");
+  ExpectTerminfoKeys("linux", kCommonKeys, std::size(kCommonKeys));
+  ExpectTerminfoKeys("linux", kLinuxKeys, std::size(kLinuxKeys));
+}
+
+// The VT100 has no F9 key; its terminfo names keypad 7, SS3 w, kf9.
+TEST(KeyDecoderTest, TerminfoWinsOverBuiltIns) {
+  ASSERT_EQ(Capability("vt100", "kf9"), "\x1bOw") << "no vt100 terminfo";
+  KeyDecoderInit(decoder, "vt100");
+  EXPECT_EQ(Decode(decoder, "\x1bOw"), "4300");
+  EXPECT_EQ(Decode(decoder, "\x1b[20~"), "4300");
+  KeyDecoderInit(decoder, nullptr);
+  EXPECT_EQ(Decode(decoder, "\x1bOw"), "4737");
+}
+
+TEST(KeyDecoderTest, UnknownTerminalGivesBuiltInsSilently) {
+  for (const char* term : {static_cast<const char*>(nullptr), "", "no-such-terminal", "../xterm",
+                           "/etc/passwd"}) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    KeyDecoderInit(decoder, term);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(cur_term, nullptr);
+    EXPECT_EQ(Decode(decoder, "\x1b[20~\x1b[[A\x1bOB"), "4300 3B00 5000")
+        << (term == nullptr ? "null" : term);
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -122,6 +123,37 @@ TEST(Screen, CodePage437BecomesUtf8OnAUtf8Terminal) {
   EXPECT_EQ(door.Screen().find('\xCD'), std::string::npos);
   door.Type("\x1b");
   door.Wait();
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the door with its standard input from a pipe that delivers `keys`
+// once the door is waiting (keys typed ahead are flushed, as on the PC);
+// returns the exit code and what it wrote.
+int RunWithPipedKeys(const std::string& folder, const std::string& keys, std::string& output) {
+  std::string command = "cd '" + folder + "' && (sleep 0.5; printf '%s' '" + keys + "') | " QUILLBOX_BINARY " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PipedKeyboard, EveryByteIsAKey) {
+  ScratchFolder folder;
+  std::string output;
+  EXPECT_EQ(RunWithPipedKeys(folder.path(), "x\\033n", output), 0);
+  EXPECT_NE(output.find(kQuestion + "No!\r\n"), std::string::npos);
+}
+
+TEST(PipedKeyboard, EndOfInputIsReportedNotWaitedOn) {
+  ScratchFolder folder;
+  std::string output;
+  EXPECT_EQ(RunWithPipedKeys(folder.path(), "x", output), 3);
+  EXPECT_NE(output.find("QUILLBOX: the local keyboard has closed"), std::string::npos);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/host/host.h"
 
@@ -52,7 +53,7 @@ void LinuxLocalTime(HostDateTime& now) {
   now.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
 }
 
-bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
+bool WriteAll(const char* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t n = write(kScreenFd, bytes, count);
     if (n < 0) {
@@ -84,6 +85,20 @@ int LinuxConsoleRead(std::uint8_t* bytes, std::size_t capacity) {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return HostReadNone;
   keyboardEnded = true;  // end of input, or the terminal hung up (EIO)
   return HostReadEnded;
+}
+
+// The PC's console (ANSI.SYS) homes the cursor when it clears the screen;
+// an xterm-like terminal does not. The home is added after every clear so
+// that the sysop sees what the door drew, where the door's cursor model
+// says it is.
+bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
+  std::string_view rest(bytes, count);
+  constexpr std::string_view kClear = "\x1b[2J";
+  for (std::size_t at; (at = rest.find(kClear)) != std::string_view::npos;) {
+    if (!WriteAll(rest.data(), at + kClear.size()) || !WriteAll("\x1b[H", 3)) return false;
+    rest.remove_prefix(at + kClear.size());
+  }
+  return WriteAll(rest.data(), rest.size());
 }
 
 bool LinuxConsoleIsTerminal() { return keyboardIsTerminal; }

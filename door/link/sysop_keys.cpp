@@ -1,8 +1,43 @@
 #include "door/link/sysop_keys.h"
 
 #include "door/link/caller_io.h"
+#include "door/link/screen.h"
+#include "door/link/serial.h"
+#include "door/startup/session.h"
+#include "platform/pc.h"
+
+namespace {
+
+// F9: a burst of line noise and a bell, then the line is dropped and stays
+// dropped for the BBS. Noise characters are never control characters.
+[[noreturn]] void LineNoiseAndHangUp() {
+  int count = PcRandom(15) + 8;
+  for (int i = 0; i < count; ++i) {
+    char noise = static_cast<char>(PcRandom(222) + 33);
+    DoorWrite(std::string_view(&noise, 1), false);
+  }
+  DoorWrite("\a", false);
+  SerialHangUp();
+  DoorClosePort();
+  PcExit(0);
+}
+
+// F10: the whole screen becomes the window, it is cleared at both ends, and
+// the caller is told; the line stays up for the BBS.
+[[noreturn]] void TerminationNotice() {
+  DoorSetWindow(1, 1, 80, DoorSession.PageLength);
+  DoorStatusLine();
+  DoorWrite("The SysOp has terminated this program.", true);
+  DoorWrite("Please standby as control returns to the BBS.", false);
+  DoorClosePort();
+  PcExit(0);
+}
+
+}  // namespace
 
 void SysopKey(std::uint8_t& key) {
+  if (key == ScanF9) LineNoiseAndHangUp();
+  if (key == ScanF10) TerminationNotice();
   key = 0;
   LastKeyExtended = false;
 }

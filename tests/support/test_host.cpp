@@ -43,6 +43,7 @@ int TestConsoleRead(std::uint8_t* bytes, std::size_t capacity) {
 }
 
 bool No() { return false; }
+bool KeyboardIsTerminal() { return TestHost.keyboardIsTerminal; }
 
 // The idle step of a test: time moves on to the next tick.
 void TestWait(int) {
@@ -69,7 +70,7 @@ void TestHostInstall() {
   Host.localTime = TestLocalTime;
   Host.consoleWrite = TestConsoleWrite;
   Host.consoleRead = TestConsoleRead;
-  Host.consoleIsTerminal = No;
+  Host.consoleIsTerminal = KeyboardIsTerminal;
   Host.consoleWantsUtf8 = No;
   Host.wait = TestWait;
   Host.exit = TestExitThrow;

@@ -16,6 +16,7 @@ struct TestHostState {
   std::string screen;               // every byte written to the local screen
   std::string keys;                 // bytes still to be typed at the keyboard
   bool keyboardEnds = false;        // after `keys`, the keyboard has ended
+  bool keyboardIsTerminal = false;  // keys are terminal bytes to decode (F10 = "\x1b[21~")
   bool failScreenWrites = false;    // every local screen write fails
   int year = 2026, month = 3, day = 21, hour = 9, minute = 5, second = 7;
   std::function<void()> onWait;     // runs at every idle step, before the clock moves

@@ -90,17 +90,28 @@ bool MessageFor(std::uint8_t code, std::string_view text, Text255& message) {
       message.Append(text);
       message.Append(".  Check implementation or notify Sysop.");
       break;
-    case 5: message = "Error in "; message.Append(text); message.Append(".  Check implementation."); break;
+    case 5:
+      message = "Error in ";
+      message.Append(text);
+      message.Append(".  Check implementation.");
+      break;
     case 7: message = "Duplicate directives."; break;
     case 8: message = "Path/Filename for Hall of Fame is not valid."; break;
     case 9: message = text; message.Append(" is not a valid path."); break;
-    case 10: message = "Invalid port setting(s) in "; message.Append(text); message.Append("."); break;
+    case 10:
+      message = "Invalid port setting(s) in ";
+      message.Append(text);
+      message.Append(".");
+      break;
     case 11: message = "Invalid or missing numeric in /X:nn."; break;
     case 12: message = "Hall of Fame limit out of range, must be in 1-19."; break;
     case 13: message = "Invalid or missing value in /C:n.  'n' should be 1-4"; break;
     case 16: message = "/L can not be used with either /C or /I"; break;
     case 17: message = "Invalid format in /I:i:nnnn."; break;
-    case 18: message = text; message.Append(" is not a valid Hexadecimal address in /I statement."); break;
+    case 18:
+      message = text;
+      message.Append(" is not a valid Hexadecimal address in /I statement.");
+      break;
     case 19: message = "Invalid numeric in /A:x."; break;
     case 20: message = "/A timeleft should be at least 5."; break;
     case 21: message = "Error reading data file, check documentation for proper switch."; break;

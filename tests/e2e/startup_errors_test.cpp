@@ -31,10 +31,13 @@ TEST_P(StartupError, ReportLogAndExitCode) {
   EXPECT_EQ(door.Wait(), 0);
 
   const std::string& screen = door.Screen();
-  std::size_t clear = screen.find("\x1b[2J");
-  ASSERT_NE(clear, std::string::npos);
+  // The clear comes first; the terminal also gets the home that the PC's
+  // console does by itself.
+  const std::string clear = "\x1b[2J\x1b[H";
+  std::size_t at = screen.find(clear);
+  ASSERT_NE(at, std::string::npos);
   const std::string first = "QUILLBOX version 1.2.\r\n";
-  EXPECT_EQ(screen.substr(clear + 4, first.size()), first);
+  EXPECT_EQ(screen.substr(at + clear.size(), first.size()), first);
   EXPECT_NE(screen.find("Abnormal termination of program:\r\n\r\n" + c.error + "\r\n" + c.message +
                         "\r\n\r\nCheck FERNWICK.DOC for proper installation of this program.\r\n"
                         "Report error message to SysOp.\r\n\r\nError saved in QUILLBOX.ERR.\r\n"),

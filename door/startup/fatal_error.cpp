@@ -1,24 +1,181 @@
 #include "door/startup/fatal_error.h"
 
 #include "door/link/caller_io.h"
+#include "door/startup/door_init.h"
 #include "platform/pc.h"
 
-void LogFatalError(std::string_view message) {
-  ConsoleWrite(message);
+namespace {
+
+// A DOS end-of-file mark within this many bytes of a log's end is where
+// appending starts, as DOS's text append does.
+constexpr std::uint32_t kEndMarkWindow = 128;
+constexpr char kEndMark = 26;
+
+DosHandle logHandle = -1;
+std::uint8_t fatalCode = 0;  // the code being reported, for the log record
+
+[[noreturn]] void LogFailed(std::string_view what) {
+  Text255 report("cannot ");
+  report.Append(what);
+  report.Append(" the error log ");
+  report.Append(DoorInitArgs.LogFileName.View());
+  report.Append(": ");
+  report.Append(DosLastErrorText());
+  PcFatal(report.View());
+}
+
+void AppendDecimal(Text255& line, unsigned value) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) line.Append(digits[--n]);
+}
+
+void ScreenLine(std::string_view text) {
+  ConsoleWrite(text);
   ConsoleWrite("\r\n");
 }
 
+void LogWrite(std::string_view text) {
+  if (DosWrite(logHandle, text.data(), static_cast<std::uint32_t>(text.size())) != DosOk) {
+    LogFailed("write to");
+  }
+}
+
+void LogLine(std::string_view text) {
+  LogWrite(text);
+  LogWrite("\r\n");
+}
+
+// Opens an existing log after its text (cut at an end-of-file mark near its
+// end), or creates it.
+void OpenLog() {
+  std::string_view name = DoorInitArgs.LogFileName.View();
+  if (!DoorFileExists(name)) {
+    if (DosCreate(name, logHandle) != DosOk) LogFailed("create");
+    return;
+  }
+  if (DosOpen(name, DosReadWrite, logHandle) != DosOk) LogFailed("open");
+  std::uint32_t size = 0;
+  if (DosSeekEnd(logHandle, size) != DosOk) LogFailed("seek in");
+  std::uint32_t tailStart = size > kEndMarkWindow ? size - kEndMarkWindow : 0;
+  char tail[kEndMarkWindow];
+  std::uint32_t got = 0;
+  if (DosSeek(logHandle, tailStart) != DosOk) LogFailed("seek in");
+  if (DosRead(logHandle, tail, size - tailStart, got) != DosOk) LogFailed("read");
+  std::uint32_t end = tailStart + got;
+  for (std::uint32_t i = 0; i < got; ++i) {
+    if (tail[i] == kEndMark) {
+      end = tailStart + i;
+      break;
+    }
+  }
+  if (DosSeek(logHandle, end) != DosOk) LogFailed("seek in");
+  if (end < size && DosTruncateHere(logHandle) != DosOk) LogFailed("cut");
+}
+
+// The message of a code, with the text where it belongs; false for the
+// codes that have none.
+bool MessageFor(std::uint8_t code, std::string_view text, Text255& message) {
+  message.Clear();
+  switch (code) {
+    case 1: message = "Too many command line arguments."; break;
+    case 2: message = "Unknown or incorrect argument on command line."; break;
+    case 3: message = text; message.Append(" file format not supported yet."); break;
+    case 4:
+      message = "Unable to find ";
+      message.Append(text);
+      message.Append(".  Check implementation or notify Sysop.");
+      break;
+    case 5: message = "Error in "; message.Append(text); message.Append(".  Check implementation."); break;
+    case 7: message = "Duplicate directives."; break;
+    case 8: message = "Path/Filename for Hall of Fame is not valid."; break;
+    case 9: message = text; message.Append(" is not a valid path."); break;
+    case 10: message = "Invalid port setting(s) in "; message.Append(text); message.Append("."); break;
+    case 11: message = "Invalid or missing numeric in /X:nn."; break;
+    case 12: message = "Hall of Fame limit out of range, must be in 1-19."; break;
+    case 13: message = "Invalid or missing value in /C:n.  'n' should be 1-4"; break;
+    case 16: message = "/L can not be used with either /C or /I"; break;
+    case 17: message = "Invalid format in /I:i:nnnn."; break;
+    case 18: message = text; message.Append(" is not a valid Hexadecimal address in /I statement."); break;
+    case 19: message = "Invalid numeric in /A:x."; break;
+    case 20: message = "/A timeleft should be at least 5."; break;
+    case 21: message = "Error reading data file, check documentation for proper switch."; break;
+    default: return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void LogFatalError(std::string_view message) {
+  // The time is read before the date, each written as soon as it is read.
+  DosTime time = DosGetTime();
+  Text255 line("Abnormal termination of program at");
+  AppendDecimal(line, time.hour);
+  line.Append(':');
+  AppendDecimal(line, time.minute);
+  line.Append(':');
+  AppendDecimal(line, time.second);
+  line.Append("  ");
+  LogWrite(line.View());
+  DosDate date = DosGetDate();
+  line.Clear();
+  AppendDecimal(line, date.month);
+  line.Append('/');
+  AppendDecimal(line, date.day);
+  line.Append('/');
+  AppendDecimal(line, date.year);
+  line.Append('.');
+  LogLine(line.View());
+  line = "ERROR ";
+  AppendDecimal(line, fatalCode);
+  LogLine(line.View());
+  ScreenLine(message);
+  LogLine(message);
+  LogLine("");
+}
+
 void DoorFatalError(std::uint8_t code, std::string_view text) {
-  (void)text;
-  Text255 line("ERROR ");
-  char digits[4];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + code % 10);
-    code = static_cast<std::uint8_t>(code / 10);
-  } while (code != 0);
-  while (n > 0) line.Append(digits[--n]);
-  ConsoleWrite(line.View());
-  ConsoleWrite("\r\n");
+  fatalCode = code;
+  ConsoleWrite("\x1b[2J");
+  OpenLog();
+
+  Text255 line(DoorInitArgs.ProgramName);
+  line.Append(" version ");
+  line.Append(DoorInitArgs.ProgramVersion.View());
+  line.Append('.');
+  ScreenLine(line.View());
+  ScreenLine("QUILLBOX door library.");
+  ScreenLine("Free software; you may copy and share it.");
+  ScreenLine("Questions go to your sysop.");
+  ScreenLine("");
+  ScreenLine("Abnormal termination of program:");
+  ScreenLine("");
+  line = "ERROR ";
+  AppendDecimal(line, code);
+  ScreenLine(line.View());
+
+  Text255 message;
+  if (MessageFor(code, text, message)) LogFatalError(message.View());
+
+  ScreenLine("");
+  line = "Check ";
+  line.Append(DoorInitArgs.DocFileName.View());
+  line.Append(" for proper installation of this program.");
+  ScreenLine(line.View());
+  ScreenLine("Report error message to SysOp.");
+  ScreenLine("");
+  line = "Error saved in ";
+  line.Append(DoorInitArgs.LogFileName.View());
+  line.Append('.');
+  ScreenLine(line.View());
+  ScreenLine("Now returning to BBS.");
+
+  if (DosClose(logHandle) != DosOk) LogFailed("close");
+  logHandle = -1;
   PcExit(0);
 }

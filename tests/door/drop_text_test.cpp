@@ -9,10 +9,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "door/startup/door_init.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"
+#include "platform/host/host.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -727,6 +729,46 @@ TEST_F(DropText, RealLfOnlyFileReadsAsItsCrLfForm) {
   EXPECT_EQ(results[0].PageLength, results[1].PageLength);
   EXPECT_EQ(results[0].ComIndex, results[1].ComIndex);
   EXPECT_EQ(results[0].LocalOnly, results[1].LocalOnly);
+}
+
+// ------------------------------------------------------- through DoorInit
+
+int RunDoorInit(std::vector<std::string> args) {
+  static std::vector<std::string> kept;
+  kept = std::move(args);
+  kept.insert(kept.begin(), "quillbox");
+  static std::vector<char*> argv;
+  argv.clear();
+  for (std::string& arg : kept) argv.push_back(arg.data());
+  HostSetArguments(static_cast<int>(argv.size()), argv.data());
+  return RunToExit([] { DoorInit("FERNWICK.DOC", "", "QUILLBOX.ERR", "QUILLBOX", "1.2", {}); });
+}
+
+TEST_F(DropText, DoorSysOnCom2GivesTheRemoteSession) {
+  WriteFile("bbs/DOOR.SYS", FullDoorSys("\r\n", false));
+  ASSERT_EQ(RunDoorInit({"/S:" + folder.path() + "/bbs"}), -1) << TestHost.screen;
+  EXPECT_EQ(DoorSession.CallerName.View(), "JOHN DOE");
+  EXPECT_TRUE(DoorSession.CallerNameKnown);
+  EXPECT_EQ(DoorSession.MinutesLeft, 43);
+  EXPECT_EQ(DoorSession.PageLength, 24);
+  EXPECT_TRUE(DoorSession.RemoteActive);
+  EXPECT_EQ(DoorSession.PortBase, 0x02F8);
+  EXPECT_EQ(DoorSession.IntVector, 0x0B);
+  EXPECT_EQ(DoorSession.IntMask, 0xF7);
+}
+
+TEST_F(DropText, NumberedDorInfoThroughTheSwitch) {
+  WriteFile("bbs/DORINFO1.DEF", Lines({{4, "COM0"}, {7, "JOHN"}, {8, "DOE"}, {12, "45"}}));
+  ASSERT_EQ(RunDoorInit({"/r1:bbs"}), -1) << TestHost.screen;
+  EXPECT_EQ(DoorSession.CallerName.View(), "JOHN DOE");
+  EXPECT_TRUE(DoorSession.LocalOnly);
+}
+
+TEST_F(DropText, SFDoorsLocalSignRefusesAnEarlierComSwitch) {
+  WriteFile("SFDOORS.DAT", Lines({{1, "17"}, {2, "JOHN DOE"}, {5, "0"}, {7, "45"}}));
+  EXPECT_EQ(RunDoorInit({"/C:2", "/6"}), 0);
+  EXPECT_NE(TestHost.screen.find("Local Mode Recognized!\r\n"), std::string::npos);
+  EXPECT_NE(TestHost.screen.find("\r\nERROR 16\r\n"), std::string::npos) << TestHost.screen;
 }
 
 }  // namespace

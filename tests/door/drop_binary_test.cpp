@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@
 #include "tests/support/test_host.h"
 
 namespace {
+
+// Cases print as their names in the test list.
+template <typename T>
+  requires requires(const T& c) { c.name; }
+void PrintTo(const T& c, std::ostream* os) {
+  *os << c.name;
+}
 
 using namespace std::string_literals;
 

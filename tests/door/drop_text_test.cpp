@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@
 #include "tests/support/test_host.h"
 
 namespace {
+
+// Cases print as their names in the test list.
+template <typename T>
+  requires requires(const T& c) { c.name; }
+void PrintTo(const T& c, std::ostream* os) {
+  *os << c.name;
+}
 
 using LineMap = std::map<int, std::string>;
 
@@ -332,6 +340,8 @@ struct RealCase {
   double value;
 };
 
+void PrintTo(const RealCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class RealNumbers : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(RealNumbers, Convert) {
@@ -365,6 +375,10 @@ struct MinutesCase {
   bool inMinutes;
   int minutes;
 };
+
+void PrintTo(const MinutesCase& c, std::ostream* os) {
+  *os << c.time << (c.inMinutes ? " minutes" : " seconds");
+}
 
 class WholeMinuteCases : public ::testing::TestWithParam<MinutesCase> {};
 

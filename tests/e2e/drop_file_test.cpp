@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/e2e/pty_session.h"
 
 namespace {
+
+// Cases print as their names in the test list.
+template <typename T>
+  requires requires(const T& c) { c.name; }
+void PrintTo(const T& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
 

@@ -77,7 +77,7 @@ TEST(DropFileRun, MissingDoorSysIsReportedAndLogged) {
 
 // The drop file's name reaches the stored thought. Needs the line editor
 // and the review's Save; enable once both are in.
-TEST(DropFileRun, DISABLED_CallerNameHeadsTheSavedThought) {
+TEST(DropFileRun, CallerNameHeadsTheSavedThought) {
   ScratchFolder folder;
   mkdir((folder.path() + "/bbs").c_str(), 0755);
   folder.Write("bbs/DOOR.SYS", DoorSys("\n"));

@@ -23,7 +23,7 @@ TEST(GreeterDoor, GreetsTheCallerByNameAndEndsOnAKey) {
   EXPECT_FALSE(folder.Exists("GREETER.ERR"));
 }
 
-TEST(GreeterDoor, DISABLED_ShowsTheMinutesTheDropFileLeaves) {
+TEST(GreeterDoor, ShowsTheMinutesTheDropFileLeaves) {
   ScratchFolder folder;
   // Door.Sys, short layout: name, port ("0": the caller is local), -, minutes.
   folder.Write("DOOR.SYS", "JANE DOE\r\n0\r\n\r\n30\r\n");

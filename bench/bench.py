@@ -1,0 +1,591 @@
+#!/usr/bin/env python3
+"""QUILLBOX benchmark: what the door costs, side by side with the machine's floor.
+
+Runs the release build of the door (and the throughput door built from the
+library) on ptys and sockets, as a BBS runs it, and prints for each figure
+the median of several runs, the reference measured in the same run, the
+ratio between them and the target:
+
+  1. idle cost     CPU of `quillbox /C:1` waiting at the question (pty line)
+  2. echo latency  a caller's key written to its echo read, in the editor
+  3. throughput    1 MiB of text lines through DoorWrite, to a pty and a socket
+  4. start-up      exec to the question's last byte on the caller's line
+  5. peak RSS      a whole visit: y, a line, a blank line, s
+  6. many nodes    64 doors waiting at the question at once
+
+Usage: bench.py --build DIR [--runs N] [--smoke] [--only 1,3,...]
+--smoke runs every figure briefly, to show that the benchmark still works;
+its figures mean little.
+"""
+
+import argparse
+import os
+import select
+import signal
+import socket
+import statistics
+import sys
+import tempfile
+import time
+import tty
+
+QUESTION = b"Leave A Thought Or Comment For The Next Caller? [y/N]: "
+RULER = b"\xcd" * 70 + b"\r\n"
+REVIEW = b"ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: "
+WAIT_SECONDS = 10.0
+
+
+class Failure(Exception):
+    pass
+
+
+def now():
+    return time.perf_counter()
+
+
+def close_quietly(fd):
+    try:
+        os.close(fd)
+    except OSError:
+        pass
+
+
+class Pty:
+    """A pty pair; the benchmark keeps the master, the program opens the slave."""
+
+    def __init__(self, raw=False):
+        self.master, self.slave = os.openpty()
+        self.path = os.ttyname(self.slave)
+        if raw:
+            tty.setraw(self.slave)
+
+    def close(self):
+        close_quietly(self.master)
+        close_quietly(self.slave)
+
+
+class Reader:
+    """Bytes read from one descriptor, with the time each read returned."""
+
+    def __init__(self, fd):
+        self.fd = fd
+        self.data = bytearray()
+        self.ended = False
+
+    def read_once(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], max(0.0, timeout))
+        if not ready:
+            return False
+        try:
+            chunk = os.read(self.fd, 1 << 16)
+        except OSError:  # EIO: every slave of the pty is closed
+            chunk = b""
+        if not chunk:
+            self.ended = True
+            return False
+        self.data += chunk
+        return True
+
+    def wait_for(self, pattern, timeout=10.0, start=0):
+        """Reads until pattern stands in the data after start; returns the
+        time of the read that completed it and the index past its end."""
+        deadline = now() + timeout
+        while True:
+            at = self.data.find(pattern, start)
+            if at >= 0:
+                return now(), at + len(pattern)
+            if self.ended or now() >= deadline:
+                tail = bytes(self.data[-120:])
+                raise Failure(f"no {pattern[-40:]!r} within {timeout} s (last bytes {tail!r})")
+            self.read_once(deadline - now())
+
+    def drain(self, quiet=0.0):
+        while self.read_once(quiet):
+            pass
+
+
+class Proc:
+    """A program started with posix_spawn in a new session, in folder cwd."""
+
+    def __init__(self, argv, env, cwd, stdin, stdout, keep_fds=()):
+        actions = [(os.POSIX_SPAWN_DUP2, stdin, 0), (os.POSIX_SPAWN_DUP2, stdout, 1),
+                   (os.POSIX_SPAWN_DUP2, stdout, 2)]
+        for fd in keep_fds:
+            os.set_inheritable(fd, True)
+        here = os.getcwd()
+        os.chdir(cwd)
+        try:
+            self.started = now()
+            self.pid = os.posix_spawn(argv[0], argv, env, file_actions=actions, setsid=True)
+        finally:
+            os.chdir(here)
+            for fd in keep_fds:
+                os.set_inheritable(fd, False)
+        self.code = None
+
+    def cpu_ns(self):
+        """CPU time used so far, in nanoseconds (the scheduler's own count)."""
+        with open(f"/proc/{self.pid}/schedstat") as f:
+            return int(f.read().split()[0])
+
+    def peak_kib(self):
+        """VmHWM: the highest resident set so far, in KiB (0 once gone)."""
+        try:
+            with open(f"/proc/{self.pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        return int(line.split()[1])
+        except OSError:
+            pass
+        return 0
+
+    def poll(self):
+        if self.code is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid != 0:
+                self.code = os.waitstatus_to_exitcode(status)
+        return self.code
+
+    def wait(self, timeout=10.0):
+        deadline = now() + timeout
+        while self.poll() is None:
+            if now() >= deadline:
+                raise Failure(f"pid {self.pid} did not end within {timeout} s")
+            time.sleep(0.001)
+        return self.code
+
+    def stop(self):
+        if self.poll() is None:
+            try:
+                os.kill(self.pid, signal.SIGTERM)
+                self.wait(5.0)
+            except Failure:
+                os.kill(self.pid, signal.SIGKILL)
+                self.wait(5.0)
+        return self.code
+
+
+class Bench:
+    def __init__(self, build, runs, smoke):
+        self.build = os.path.abspath(build)
+        self.door = os.path.join(self.build, "quillbox")
+        self.throughput_door = os.path.join(self.build, "bench", "throughput_door")
+        self.ref_echo = os.path.join(self.build, "bench", "ref_echo")
+        self.ref_startup = os.path.join(self.build, "bench", "ref_startup")
+        for program in (self.door, self.throughput_door, self.ref_echo, self.ref_startup):
+            if not os.access(program, os.X_OK):
+                raise Failure(f"{program} is not built")
+        self.runs = runs
+        self.smoke = smoke
+        self.scratch = tempfile.mkdtemp(prefix="quillbox-bench-")
+        self.devnull = os.open(os.devnull, os.O_RDWR)
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith("DOOR_")}
+        self.env.update(TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.procs = []
+        self.ptys = []
+        self.count = 0
+
+    # --- plumbing ---------------------------------------------------------
+
+    def folder(self):
+        self.count += 1
+        path = os.path.join(self.scratch, f"run{self.count}")
+        os.mkdir(path)
+        return path
+
+    def pty(self, raw=False):
+        p = Pty(raw)
+        self.ptys.append(p)
+        return p
+
+    def spawn(self, argv, stdin, stdout, env=None, cwd=None, keep_fds=()):
+        p = Proc(argv, env or self.env, cwd or self.scratch, stdin, stdout, keep_fds)
+        self.procs.append(p)
+        return p
+
+    def drain(self, fd):
+        """A cat that reads fd to /dev/null: a local screen nobody waits for."""
+        return self.spawn(["/bin/cat"], fd, self.devnull)
+
+    def start_door(self, line, console, folder=None):
+        env = dict(self.env, DOOR_COM1=line)
+        return self.spawn([self.door, "/C:1"], console.slave, console.slave, env=env,
+                          cwd=folder or self.folder())
+
+    def cleanup(self):
+        for p in self.procs:
+            try:
+                p.stop()
+            except (Failure, OSError):
+                pass
+        self.procs = []
+        for p in self.ptys:
+            p.close()
+        self.ptys = []
+
+    def finish(self):
+        self.cleanup()
+        os.close(self.devnull)
+        for root, dirs, files in os.walk(self.scratch, topdown=False):
+            for name in files:
+                os.unlink(os.path.join(root, name))
+            for name in dirs:
+                os.rmdir(os.path.join(root, name))
+        os.rmdir(self.scratch)
+
+    def door_at_question(self, folder=None):
+        """A door on a pty line, waiting at the question; returns it, its line's
+        reader and the line's pty."""
+        line = self.pty()
+        console = self.pty()
+        door = self.start_door(line.path, console, folder)
+        reader = Reader(line.master)
+        reader.wait_for(QUESTION)
+        return door, reader, line, console
+
+    # --- 1. idle cost -----------------------------------------------------
+
+    def idle_cost(self):
+        seconds = 1.0 if self.smoke else WAIT_SECONDS
+        door_pct, ref_pct = [], []
+        for _ in range(self.runs):
+            door, _, _, _ = self.door_at_question()
+            ref_line = self.pty()
+            ref = self.spawn([self.ref_echo, ref_line.path], self.devnull, self.devnull)
+            time.sleep(0.2)  # the reference has opened its line
+            d0, r0, t0 = door.cpu_ns(), ref.cpu_ns(), now()
+            time.sleep(seconds)
+            d1, r1, t1 = door.cpu_ns(), ref.cpu_ns(), now()
+            door_pct.append((d1 - d0) / 1e9 / (t1 - t0) * 100)
+            ref_pct.append((r1 - r0) / 1e9 / (t1 - t0) * 100)
+            self.cleanup()
+        d, r = statistics.median(door_pct), statistics.median(ref_pct)
+        return Figure(
+            f"1. Idle cost: CPU while waiting {seconds:g} s at the question, % of one core",
+            "%", 3, door_pct, r, "ref_echo blocked in read()",
+            f"<= 0.2 %", d <= 0.2, target_ratio=d / 0.2)
+
+    # --- 2. echo latency --------------------------------------------------
+
+    def type_keys(self, fd, reader, keys, gap, enter_echo):
+        """Writes each key and times it to its echo; Enter after every 50."""
+        times = []
+        for i in range(keys):
+            if i > 0 and i % 50 == 0:
+                mark = len(reader.data)
+                os.write(fd, b"\r")
+                reader.wait_for(enter_echo, start=mark)
+            key = bytes([ord("a") + i % 26])
+            time.sleep(gap)
+            reader.drain()
+            mark = len(reader.data)
+            start = now()
+            os.write(fd, key)
+            done, _ = reader.wait_for(key, timeout=5.0, start=mark)
+            times.append((done - start) * 1000)
+        return times
+
+    def echo_latency(self):
+        keys = 20 if self.smoke else 200
+        gap = 0.005
+        door_med, ref_med, ratios, worst = [], [], [], 0.0
+        for _ in range(self.runs):
+            door, reader, line, console = self.door_at_question()
+            self.drain(console.master)
+            mark = len(reader.data)
+            os.write(line.master, b"y")
+            reader.wait_for(RULER, start=mark)
+            door_times = self.type_keys(line.master, reader, keys, gap, b"\r\n")
+
+            ref_line = self.pty()
+            self.spawn([self.ref_echo, ref_line.path], self.devnull, self.devnull)
+            time.sleep(0.1)
+            ref_times = self.type_keys(ref_line.master, Reader(ref_line.master), keys, gap,
+                                       b"\r")
+            self.cleanup()
+            door_med.append(statistics.median(door_times))
+            ref_med.append(statistics.median(ref_times))
+            ratios.append(door_med[-1] / ref_med[-1])
+            worst = max(worst, max(door_times))
+        ratio = statistics.median(ratios)
+        return Figure(
+            f"2. Echo latency: {keys} keys typed into the line editor, median ms",
+            "ms", 3, door_med, statistics.median(ref_med), "ref_echo: read and write a byte",
+            "ratio <= 1.5, every echo < 5 ms", ratio <= 1.5 and worst < 5.0,
+            ratio=ratio, extra=f"slowest echo {worst:.3f} ms")
+
+    # --- 3. throughput ----------------------------------------------------
+
+    @staticmethod
+    def text_lines(count):
+        """The throughput door's exact bytes (see throughput_door.cpp)."""
+        out = bytearray()
+        k = 0
+        while len(out) < count:
+            left = count - len(out)
+            if left == 1:
+                out += b"!"
+                break
+            width = 78 if left >= 80 else left - 2
+            out += bytes(32 + (k + j) % 95 for j in range(width)) + b"\r\n"
+            k += 1
+        return bytes(out)
+
+    @staticmethod
+    def receive(fd, count, timeout=30.0):
+        """Reads count bytes; returns them and the rate in MiB/s from the
+        first read to the last (the writer's start-up is not counted)."""
+        chunks, got, first, first_len, last = [], 0, None, 0, None
+        deadline = now() + timeout
+        while got < count:
+            ready, _, _ = select.select([fd], [], [], max(0.0, deadline - now()))
+            if not ready:
+                raise Failure(f"only {got} of {count} bytes arrived")
+            try:
+                chunk = os.read(fd, 1 << 20)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                raise Failure(f"the line ended after {got} of {count} bytes")
+            t = now()
+            if first is None:
+                first, first_len = t, len(chunk)
+            last = t
+            chunks.append(chunk)
+            got += len(chunk)
+        data = b"".join(chunks)
+        span = last - first
+        rate = (got - first_len) / span / (1 << 20) if span > 0 else float("inf")
+        return data, rate
+
+    def one_transfer(self, kind, writer, count, data_file):
+        """Runs the door or cat writing count bytes to a pty or a socket."""
+        env = dict(self.env, THROUGHPUT_BYTES=str(count))
+        console = self.pty()
+        self.drain(console.master)
+        if kind == "pty":
+            line = self.pty(raw=True)
+            read_fd, write_fd, keep, com = line.master, line.slave, (), line.path
+        else:
+            ours, theirs = socket.socketpair()
+            read_fd, write_fd = ours.fileno(), theirs.fileno()
+            keep, com = (write_fd,), f"fd:{write_fd}"
+        if writer == "door":
+            env["DOOR_COM1"] = com
+            self.spawn([self.throughput_door, "/C:1"], console.slave, console.slave, env=env,
+                       cwd=self.folder(), keep_fds=keep)
+        else:
+            source = os.open(data_file, os.O_RDONLY)
+            self.spawn(["/bin/cat"], source, write_fd)
+            os.close(source)
+        if kind == "socket":
+            theirs.close()
+        data, rate = self.receive(read_fd, count)
+        self.cleanup()
+        if kind == "socket":
+            ours.close()
+        return data, rate
+
+    def throughput(self):
+        count = (64 << 10) if self.smoke else (1 << 20)
+        expected = self.text_lines(count)
+        data_file = os.path.join(self.scratch, "lines.txt")
+        with open(data_file, "wb") as f:
+            f.write(expected)
+        figures = []
+        for kind in ("pty", "socket"):
+            door_rate, cat_rate, ratios = [], [], []
+            for _ in range(self.runs):
+                got, rate = self.one_transfer(kind, "door", count, data_file)
+                if got != expected:
+                    raise Failure(f"the throughput door sent other bytes over the {kind}")
+                door_rate.append(rate)
+                got, rate = self.one_transfer(kind, "cat", count, data_file)
+                if got != expected:
+                    raise Failure(f"cat sent other bytes over the {kind}")
+                cat_rate.append(rate)
+                ratios.append(door_rate[-1] / cat_rate[-1])
+            ratio = statistics.median(ratios)
+            figures.append(Figure(
+                f"3{'ab'[len(figures)]}. Output throughput: {count >> 10} KiB of text lines "
+                f"through DoorWrite to a {kind}, MiB/s",
+                "MiB/s", 1, door_rate, statistics.median(cat_rate), f"cat of the same bytes",
+                ">= 0.5 of cat's rate", ratio >= 0.5, ratio=ratio))
+        return figures
+
+    # --- 4. start-up ------------------------------------------------------
+
+    def startup(self):
+        runs = 2 if self.smoke else max(10, self.runs)
+        door_ms, ref_ms, ratios = [], [], []
+        question_file = os.path.join(self.scratch, "question.bin")
+        for i in range(runs):
+            line, console = self.pty(), self.pty()
+            door = self.start_door(line.path, console)
+            reader = Reader(line.master)
+            done, end = reader.wait_for(QUESTION)
+            door_ms.append((done - door.started) * 1000)
+            if i == 0:
+                with open(question_file, "wb") as f:
+                    f.write(reader.data[:end])
+            self.cleanup()
+
+            line = self.pty()
+            ref = self.spawn([self.ref_startup, line.path, question_file], self.devnull,
+                             self.devnull)
+            done, _ = Reader(line.master).wait_for(QUESTION)
+            ref_ms.append((done - ref.started) * 1000)
+            ratios.append(door_ms[-1] / ref_ms[-1])
+            self.cleanup()
+        ratio = statistics.median(ratios)
+        return Figure(
+            "4. Start-up: exec to the question's last byte on the caller's line, ms",
+            "ms", 3, door_ms, statistics.median(ref_ms), "ref_startup writing the same bytes",
+            "<= 3x", ratio <= 3.0, ratio=ratio)
+
+    # --- 5. peak RSS ------------------------------------------------------
+
+    def peak_rss(self):
+        door_kib, ref_kib = [], []
+        for _ in range(self.runs):
+            folder = self.folder()
+            door, reader, line, console = self.door_at_question(folder)
+            self.drain(console.master)
+            peak = door.peak_kib()
+            for keys, answer in ((b"y", RULER), (b"A thought for the benchmark.\r", b"\r\n"),
+                                 (b"\r", REVIEW)):
+                mark = len(reader.data)
+                os.write(line.master, keys)
+                reader.wait_for(answer, start=mark)
+                peak = max(peak, door.peak_kib())
+            os.write(line.master, b"s")
+            while door.poll() is None:
+                peak = max(peak, door.peak_kib())
+                time.sleep(0.0005)
+            if door.code != 0 or not os.path.exists(os.path.join(folder, "QUILLBOX.THT")):
+                raise Failure(f"the visit ended with code {door.code} and no thought saved")
+            ref_line = self.pty()
+            ref = self.spawn([self.ref_echo, ref_line.path], self.devnull, self.devnull)
+            time.sleep(0.1)
+            ref_kib.append(ref.peak_kib() / 1024)
+            door_kib.append(peak / 1024)
+            self.cleanup()
+        d = statistics.median(door_kib)
+        return Figure(
+            "5. Peak RSS of a whole visit (y, a line, blank line, s), MiB",
+            "MiB", 2, door_kib, statistics.median(ref_kib), "ref_echo waiting",
+            "<= 4 MiB", d <= 4.0, ratio=d / statistics.median(ref_kib), target_ratio=d / 4.0)
+
+    # --- 6. many nodes ----------------------------------------------------
+
+    def many_nodes(self):
+        nodes = 4 if self.smoke else 64
+        seconds = 1.0 if self.smoke else WAIT_SECONDS
+        door_pct, ref_pct = [], []
+        for _ in range(self.runs):
+            doors, readers = [], []
+            for _ in range(nodes):
+                line, console = self.pty(), self.pty()
+                doors.append(self.start_door(line.path, console))
+                readers.append(Reader(line.master))
+            for r in readers:
+                r.wait_for(QUESTION, timeout=30.0)
+            refs = []
+            for _ in range(nodes):
+                ref_line = self.pty()
+                refs.append(self.spawn([self.ref_echo, ref_line.path], self.devnull,
+                                       self.devnull))
+            time.sleep(0.2)
+            d0 = sum(p.cpu_ns() for p in doors)
+            r0 = sum(p.cpu_ns() for p in refs)
+            t0 = now()
+            time.sleep(seconds)
+            d1 = sum(p.cpu_ns() for p in doors)
+            r1 = sum(p.cpu_ns() for p in refs)
+            t1 = now()
+            door_pct.append((d1 - d0) / 1e9 / (t1 - t0) * 100)
+            ref_pct.append((r1 - r0) / 1e9 / (t1 - t0) * 100)
+            self.cleanup()
+        d = statistics.median(door_pct)
+        return Figure(
+            f"6. Many nodes: {nodes} doors waiting at the question, total CPU over {seconds:g} s,"
+            " % of one core", "%", 3, door_pct, statistics.median(ref_pct),
+            f"{nodes} ref_echo blocked in read()", "< 5 %", d < 5.0, target_ratio=d / 5.0)
+
+
+class Figure:
+    def __init__(self, title, unit, places, runs, reference, reference_name, target, met,
+                 ratio=None, target_ratio=None, extra=None):
+        self.title, self.unit, self.places = title, unit, places
+        self.runs, self.reference, self.reference_name = runs, reference, reference_name
+        self.target, self.met, self.ratio, self.target_ratio = target, met, ratio, target_ratio
+        self.extra = extra
+
+    def show(self, smoke):
+        f = f"{{:.{self.places}f}}"
+        median = statistics.median(self.runs)
+        print(self.title)
+        print(f"   door       {f.format(median)} {self.unit}   "
+              f"(median of {len(self.runs)}: {' '.join(f.format(r) for r in self.runs)})")
+        print(f"   reference  {f.format(self.reference)} {self.unit}   ({self.reference_name})")
+        if self.ratio is not None:
+            print(f"   ratio      {self.ratio:.2f} of the reference")
+        if self.target_ratio is not None:
+            print(f"   of target  {self.target_ratio:.2f} of the limit")
+        if self.extra:
+            print(f"   {self.extra}")
+        verdict = "(smoke run)" if smoke else ("met" if self.met else "NOT MET")
+        print(f"   target     {self.target}: {verdict}")
+        sys.stdout.flush()
+
+
+def machine():
+    model = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return f"{os.cpu_count()} CPUs (nproc {len(os.sched_getaffinity(0))}), {model}, " \
+           f"Linux {os.uname().release}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", required=True, help="the release build folder")
+    parser.add_argument("--runs", type=int, default=0, help="runs per figure (default 5; 1 in --smoke)")
+    parser.add_argument("--smoke", action="store_true", help="every figure briefly")
+    parser.add_argument("--only", default="", help="figures to run, e.g. 1,3")
+    args = parser.parse_args()
+    runs = args.runs or (1 if args.smoke else 5)
+    only = {int(x) for x in args.only.split(",") if x} or {1, 2, 3, 4, 5, 6}
+    bench = Bench(args.build, runs, args.smoke)
+    print(f"QUILLBOX benchmark{' (smoke run)' if args.smoke else ''}: {machine()}")
+    print(f"program {bench.door}")
+    sys.stdout.flush()
+    steps = [(1, bench.idle_cost), (2, bench.echo_latency), (3, bench.throughput),
+             (4, bench.startup), (5, bench.peak_rss), (6, bench.many_nodes)]
+    failed = False
+    try:
+        for number, step in steps:
+            if number not in only:
+                continue
+            try:
+                result = step()
+            except Failure as fault:
+                print(f"{number}. FAILED: {fault}")
+                failed = True
+                bench.cleanup()
+                continue
+            for figure in result if isinstance(result, list) else [result]:
+                figure.show(args.smoke)
+    finally:
+        bench.finish()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

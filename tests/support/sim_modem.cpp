@@ -45,7 +45,7 @@ std::uint8_t SimModemStatus(int com) {
 
 void SimModemControlLines(int com, std::uint8_t lines) {
   SimModemLine& line = SimModem[com];
-  line.controls.push_back(SimModemControl{BiosTickCount(), lines});
+  line.controls.push_back(SimModemControl{BiosTickCount(), lines, line.fromDoor.size()});
   if ((lines & 0x01) == 0) line.carrier = false;
 }
 

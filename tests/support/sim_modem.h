@@ -15,6 +15,7 @@
 struct SimModemControl {
   std::uint32_t tick;   // BIOS tick count when the UART changed the lines
   std::uint8_t lines;   // DTR 01h, RTS 02h
+  std::size_t sentBefore;  // bytes the door had sent by then
 };
 
 struct SimModemLine {

@@ -24,7 +24,7 @@ long NowMs() {
 
 }  // namespace
 
-PtySession::PtySession(const PtyOptions& options) {
+PtySession::PtySession(const PtyOptions& options, const std::vector<std::string>& wrapper) {
   int slave = -1;
   winsize size = {25, 80, 0, 0};
   if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) std::abort();
@@ -46,10 +46,11 @@ PtySession::PtySession(const PtyOptions& options) {
     unsetenv("LC_CTYPE");
     for (const std::string& e : options.env) putenv(strdup(e.c_str()));
     std::vector<char*> argv;
+    for (const std::string& w : wrapper) argv.push_back(strdup(w.c_str()));
     argv.push_back(strdup(QUILLBOX_BINARY));
     for (const std::string& a : options.args) argv.push_back(strdup(a.c_str()));
     argv.push_back(nullptr);
-    execv(QUILLBOX_BINARY, argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   slaveKeep_ = slave;

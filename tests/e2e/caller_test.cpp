@@ -1,6 +1,7 @@
 // A remote caller on a real line: build/quillbox /C:1 with COM1 on a pty the
 // test holds as the caller, or on a socket passed as fd:N.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -104,6 +105,31 @@ TEST(RemoteLine, ADeviceThatCannotBeOpenedIsReportedInOneLine) {
   EXPECT_EQ(door.Screen().find(kQuestion), std::string::npos);
   // The report is the last thing on the screen.
   EXPECT_EQ(at + report.size(), door.Screen().size());
+}
+
+TEST(RemoteLine, SighupForTheLocalTerminalLeavesTheCallerOn) {
+  ScratchFolder folder;
+  CallerLine caller(CallerLine::Pty);
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
+  ASSERT_TRUE(caller.WaitFor(kQuestion));
+  kill(door.Pid(), SIGHUP);
+  usleep(100000);
+  caller.Send("n");
+  EXPECT_TRUE(caller.WaitFor("No!\r\n"));
+  EXPECT_EQ(door.Wait(), 0);
+}
+
+TEST(RemoteLine, SigtermPutsTheLineBackInItsModes) {
+  ScratchFolder folder;
+  CallerLine caller(CallerLine::Pty);
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
+  ASSERT_TRUE(caller.WaitFor(kQuestion));
+  EXPECT_EQ(caller.ModesNow().c_lflag & ICANON, 0u);  // raw while the door has it
+  kill(door.Pid(), SIGTERM);
+  EXPECT_EQ(door.Wait(), 128 + SIGTERM);
+  EXPECT_EQ(caller.ModesNow().c_lflag, caller.ModesBefore().c_lflag);
+  EXPECT_EQ(caller.ModesNow().c_iflag, caller.ModesBefore().c_iflag);
+  EXPECT_EQ(caller.ModesNow().c_oflag, caller.ModesBefore().c_oflag);
 }
 
 }  // namespace

@@ -69,8 +69,14 @@ void CallerLine::Drain(int timeoutMs) {
   if (n > 0) {
     received_.append(buf, static_cast<std::size_t>(n));
   } else {
+    if (n == 0 && kind_ == Socket) ended_ = true;
     usleep(10000);  // the other end is not there (yet, or any more)
   }
+}
+
+bool CallerLine::WaitForHangUp(int timeoutMs) {
+  for (int waited = 0; !ended_ && waited < timeoutMs; waited += 10) Drain(10);
+  return ended_;
 }
 
 bool CallerLine::WaitFor(const std::string& text, int timeoutMs) {

@@ -23,6 +23,9 @@ class CallerLine {
   // Reads until the caller has received `text` (true) or timeoutMs passes.
   bool WaitFor(const std::string& text, int timeoutMs = 5000);
   const std::string& Received() const { return received_; }
+  // Socket: reads until the door's end closes the connection (true), or
+  // timeoutMs passes.
+  bool WaitForHangUp(int timeoutMs = 5000);
   // The caller hangs up: the pty master or the socket end is closed.
   void HangUp();
   // The pty's modes now, and as they were before the door opened it.
@@ -36,5 +39,6 @@ class CallerLine {
   Kind kind_;
   std::string env_;
   std::string received_;
+  bool ended_ = false;  // socket: the door's end closed
   termios before_{};
 };

@@ -342,7 +342,7 @@ class Bench:
             if not ready:
                 raise Failure(f"only {got} of {count} bytes arrived")
             try:
-                chunk = os.read(fd, 1 << 20)
+                chunk = os.read(fd, 16384)
             except OSError:
                 chunk = b""
             if not chunk:

@@ -160,6 +160,12 @@ void EnableInterrupts();   // STI
 // HLT: flush queued line output, then sleep until input, room on a
 // stalled line, or the next tick.
 void PcIdle();
+// HLT for a program whose loop only waits for input or for a tick count of
+// its own: as PcIdle, but with no input the sleep runs on past the next
+// tick up to BIOS tick `tick` (the next tick when that has passed), and at
+// most about a second. A door waiting for a key wakes once a second in
+// place of 18 times, which is what many idle nodes on one host cost.
+void PcIdleUntil(std::uint32_t tick);
 
 // ------------------------------------------------------------------ process
 

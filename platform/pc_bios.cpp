@@ -97,11 +97,17 @@ void PcStep() {
   inStep = false;
 }
 
-void PcIdle() {
+namespace {
+
+// The longest a program's own wait may sleep in one go: a modem's DCD is no
+// host event, so a line's carrier is still looked at once a second.
+constexpr std::uint32_t kLongestIdleTicks = 18;
+
+// HLT until the BIOS tick count reaches `tick`, input comes, a stalled line
+// takes output, or the decoder's escape timer runs out.
+void IdleUntilTick(std::uint64_t tick) {
   PortsFlushOutput();
-  // Sleep until the next tick is due, or the decoder's escape timer.
   std::uint64_t now = Host.monotonicNanos();
-  std::uint64_t tick = static_cast<std::uint64_t>(BiosTickCount()) + 1;
   std::uint64_t due = static_cast<std::uint64_t>(
       (static_cast<unsigned __int128>(tick) * 65536u * 1000000000u + 1193179u) / 1193180u);
   std::uint64_t nanos = due > now ? due - now : 0;
@@ -114,6 +120,18 @@ void PcIdle() {
   if (ports >= 0 && ports < timeout) timeout = ports;
   Host.wait(timeout, PortsWaitLines());
   PcStep();
+}
+
+}  // namespace
+
+void PcIdle() { IdleUntilTick(static_cast<std::uint64_t>(BiosTickCount()) + 1); }
+
+void PcIdleUntil(std::uint32_t tick) {
+  std::uint32_t now = BiosTickCount();
+  std::uint32_t ahead = tick - now;
+  if (static_cast<std::int32_t>(ahead) <= 0) ahead = 1;
+  if (ahead > kLongestIdleTicks) ahead = kLongestIdleTicks;
+  IdleUntilTick(static_cast<std::uint64_t>(now) + ahead);
 }
 
 std::uint32_t BiosTickCount() {

@@ -37,13 +37,17 @@ static std::uint8_t ReadLocalKeyChecked() {
 
 // Waits for a character, a local key, more than `seconds` since stamp, or
 // carrier loss, tested in that order on each pass.
+// Nothing but input, the carrier or the clock ends the wait, so the PC may
+// sleep until SecondsElapsed turns true: the first tick count with
+// ticks * 10 / 182 > seconds.
 static void WaitForInput(std::uint32_t stamp, std::uint16_t seconds) {
+  std::uint32_t due = stamp + (static_cast<std::uint32_t>(seconds + 1) * 182 + 9) / 10;
   for (;;) {
     if (SerialCharReady()) return;
     if (LocalKeyPressed()) return;
     if (SecondsElapsed(stamp, seconds)) return;
     if (!DoorCarrierPresent()) return;
-    PcIdle();
+    PcIdleUntil(due);
   }
 }
 

@@ -73,11 +73,25 @@ bool WriteAll(const char* bytes, std::size_t count) {
   return true;
 }
 
+// A look at the keyboard costs a system call, and the PC looks at every
+// service boundary: a program busy sending to its caller crosses millions
+// of them a second. After a look finds nothing, the next kQuietLooks looks
+// answer "nothing" at once; each idle wait's poll says afresh.
+constexpr int kQuietLooks = 256;
+int keyboardQuietLooks = 0;
+
 int LinuxConsoleRead(std::uint8_t* bytes, std::size_t capacity) {
   if (keyboardEnded) return HostReadEnded;
+  if (keyboardQuietLooks > 0) {
+    --keyboardQuietLooks;
+    return HostReadNone;
+  }
   pollfd p = {kKeyboardFd, POLLIN, 0};
   int ready = poll(&p, 1, 0);
-  if (ready <= 0) return HostReadNone;
+  if (ready <= 0) {
+    keyboardQuietLooks = kQuietLooks;
+    return HostReadNone;
+  }
   if ((p.revents & POLLNVAL) != 0) {
     keyboardEnded = true;
     return HostReadEnded;
@@ -110,13 +124,17 @@ void LinuxWait(int timeoutMs, HostWaitLines lines) {
   pollfd fds[5];
   int comOf[5];
   int count = 0;
+  keyboardQuietLooks = 0;
   if (!keyboardEnded) fds[count++] = pollfd{kKeyboardFd, POLLIN, 0};
   int first = count;
   count += LinuxLinePollFds(fds + first, comOf + first, 5 - first, lines);
   // EINTR (a signal) simply ends the wait; the next step looks at it.
-  if (poll(fds, static_cast<nfds_t>(count), timeoutMs) > 0) {
-    LinuxLineAfterPoll(fds + first, comOf + first, count - first);
-  }
+  int ready = poll(fds, static_cast<nfds_t>(count), timeoutMs);
+  if (ready < 0) return;
+  // The poll has just looked: a keyboard it found quiet is not looked at
+  // again at once.
+  if (first == 1 && fds[0].revents == 0) keyboardQuietLooks = kQuietLooks;
+  LinuxLineAfterPoll(fds + first, comOf + first, count - first);
 }
 
 void LinuxRestoreTerminals() {

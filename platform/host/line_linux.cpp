@@ -132,12 +132,27 @@ bool LineOpen(int com, Text79& device, Text79& reason) {
 
 bool Usable(const LinuxLine& line) { return line.kind != LinuxLineNone && line.fd >= 0 && !line.hungUp; }
 
+// A read costs a system call, and the UART's owner reads at every service
+// boundary: a door sending to its caller crosses millions of them a second.
+// After a read finds nothing, the next kQuietReads reads of that line
+// answer "nothing" at once; each idle wait's poll says afresh
+// (LinuxLinePollFds, LinuxLineAfterPoll).
+constexpr int kQuietReads = 256;
+int quietReads[4] = {};
+
 int LineRead(int com, std::uint8_t* bytes, std::size_t capacity) {
   LinuxLine& line = LinuxLines[com];
   if (!Usable(line)) return HostReadEnded;
+  if (quietReads[com] > 0) {
+    --quietReads[com];
+    return HostReadNone;
+  }
   ssize_t n = read(line.fd, bytes, capacity);
   if (n > 0) return static_cast<int>(n);
-  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return HostReadNone;
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+    quietReads[com] = kQuietReads;
+    return HostReadNone;
+  }
   line.hungUp = true;  // end of input, EIO from a hung-up tty, a reset
   return HostReadEnded;
 }
@@ -206,6 +221,7 @@ std::uint8_t LinuxStreamModemStatus(LinuxLine& line) {
 
 int LinuxLinePollFds(pollfd* fds, int* comOf, int capacity, HostWaitLines lines) {
   int count = 0;
+  for (int& quiet : quietReads) quiet = 0;
   for (int com = 0; com < 4 && count < capacity; ++com) {
     const LinuxLine& line = LinuxLines[com];
     if (!Usable(line)) continue;
@@ -223,6 +239,11 @@ int LinuxLinePollFds(pollfd* fds, int* comOf, int capacity, HostWaitLines lines)
 void LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count) {
   for (int k = 0; k < count; ++k) {
     if ((fds[k].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) LinuxLines[comOf[k]].hungUp = true;
+    // The poll has just looked: a line it found without input is not read
+    // again at once.
+    if ((fds[k].events & POLLIN) != 0 && (fds[k].revents & POLLIN) == 0) {
+      quietReads[comOf[k]] = kQuietReads;
+    }
   }
 }
 

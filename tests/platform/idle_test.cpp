@@ -1,0 +1,41 @@
+// The idle step's sleep: one tick for PcIdle, up to the program's own tick
+// (at most about a second) for PcIdleUntil.
+#include <gtest/gtest.h>
+
+#include "platform/host/host.h"
+#include "platform/pc.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+int lastTimeout = -2;
+
+void RecordingWait(int timeoutMs, HostWaitLines) {
+  lastTimeout = timeoutMs;
+  AdvanceTicks(1);
+}
+
+TEST(IdleSleep, AsLongAsTheProgramAllows) {
+  struct {
+    std::int32_t ahead;  // ticks from now to the program's tick
+    int timeoutMs;       // the sleep asked of the host
+  } cases[] = {
+      {1, 55},     {5, 275},    // the program's own tick, 54.9254 ms each
+      {18, 989},   {1111, 989},  // at most 18 ticks in one go
+      {0, 55},     {-3, 55},     // due or past: the next tick
+  };
+  for (const auto& c : cases) {
+    TestHostInstall();
+    Host.wait = RecordingWait;
+    AdvanceTicks(0);  // the start of a tick
+    PcIdleUntil(BiosTickCount() + static_cast<std::uint32_t>(c.ahead));
+    EXPECT_NEAR(lastTimeout, c.timeoutMs, 1) << c.ahead;
+  }
+  TestHostInstall();
+  Host.wait = RecordingWait;
+  AdvanceTicks(0);
+  PcIdle();
+  EXPECT_NEAR(lastTimeout, 55, 1);
+}
+
+}  // namespace

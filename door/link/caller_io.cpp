@@ -24,6 +24,11 @@ void DoorWrite(std::string_view text, bool endLine) {
       }
       copy = local;
     }
+    // Text and line end in one write to the local screen where they fit.
+    if (endLine && copy.Length() + 2 <= Text255::kCapacity) {
+      copy.Append("\r\n");
+      endLine = false;
+    }
     ConsoleWrite(copy.View());
     if (endLine) ConsoleWrite("\r\n");
   }

@@ -78,12 +78,18 @@ void SerialInterrupt() {
 }
 
 void SerialSend(std::uint8_t byte) {
-  std::uint32_t stamp;
-  TickStamp(stamp);
+  // The clock is read only once the transmitter is found busy: on a line
+  // that keeps up, reading it for every byte would cost more than the byte.
+  std::uint32_t stamp = 0;
+  bool stamped = false;
   std::uint16_t polls = 0;
   for (;;) {
     bool empty = (PortIn(Register(UartLsr)) & LsrThre) != 0;
     if (empty && (!DoorSession.CtsFlow || (PortIn(Register(UartMsr)) & MsrCts) != 0)) break;
+    if (!stamped) {
+      TickStamp(stamp);
+      stamped = true;
+    }
     ++polls;
     if (!DoorCarrierPresent()) DoorTimeoutExit(false);
     if (polls % 1000 == 0) {

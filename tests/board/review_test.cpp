@@ -482,7 +482,7 @@ TEST_F(Review, CarrierLostDuringSaveStoresTheLinesSoFar) {
 
 bool DropCarrierAtFirstLine(const char* bytes, std::size_t count) {
   std::string text(bytes, count);
-  if (text == "one") SimModem[0].carrier = false;  // the caller hangs up
+  if (text.rfind("one", 0) == 0) SimModem[0].carrier = false;  // the caller hangs up
   TestHost.screen += text;
   return true;
 }

@@ -358,11 +358,16 @@ class Bench:
         rate = (got - first_len) / span / (1 << 20) if span > 0 else float("inf")
         return data, rate
 
-    def one_transfer(self, kind, writer, count, data_file):
-        """Runs the door or cat writing count bytes to a pty or a socket."""
+    def one_transfer(self, kind, writer, count, data_file, screen="null"):
+        """Runs the door or cat writing count bytes to a pty or a socket; the
+        door's local screen is /dev/null, or a pty that a cat empties."""
         env = dict(self.env, THROUGHPUT_BYTES=str(count))
-        console = self.pty()
-        self.drain(console.master)
+        if screen == "pty":
+            console = self.pty()
+            self.drain(console.master)
+            screen_fd = console.slave
+        else:
+            screen_fd = self.devnull
         if kind == "pty":
             line = self.pty(raw=True)
             read_fd, write_fd, keep, com = line.master, line.slave, (), line.path
@@ -372,7 +377,7 @@ class Bench:
             keep, com = (write_fd,), f"fd:{write_fd}"
         if writer == "door":
             env["DOOR_COM1"] = com
-            self.spawn([self.throughput_door, "/C:1"], console.slave, console.slave, env=env,
+            self.spawn([self.throughput_door, "/C:1"], screen_fd, screen_fd, env=env,
                        cwd=self.folder(), keep_fds=keep)
         else:
             source = os.open(data_file, os.O_RDONLY)
@@ -387,19 +392,23 @@ class Bench:
         return data, rate
 
     def throughput(self):
-        count = (64 << 10) if self.smoke else (1 << 20)
+        count = (256 << 10) if self.smoke else (1 << 20)
         expected = self.text_lines(count)
         data_file = os.path.join(self.scratch, "lines.txt")
         with open(data_file, "wb") as f:
             f.write(expected)
         figures = []
         for kind in ("pty", "socket"):
-            door_rate, cat_rate, ratios = [], [], []
+            door_rate, cat_rate, ratios, mirrored = [], [], [], []
             for _ in range(self.runs):
                 got, rate = self.one_transfer(kind, "door", count, data_file)
                 if got != expected:
                     raise Failure(f"the throughput door sent other bytes over the {kind}")
                 door_rate.append(rate)
+                got, rate = self.one_transfer(kind, "door", count, data_file, screen="pty")
+                if got != expected:
+                    raise Failure(f"the throughput door sent other bytes over the {kind}")
+                mirrored.append(rate)
                 got, rate = self.one_transfer(kind, "cat", count, data_file)
                 if got != expected:
                     raise Failure(f"cat sent other bytes over the {kind}")
@@ -410,7 +419,10 @@ class Bench:
                 f"3{'ab'[len(figures)]}. Output throughput: {count >> 10} KiB of text lines "
                 f"through DoorWrite to a {kind}, MiB/s",
                 "MiB/s", 1, door_rate, statistics.median(cat_rate), f"cat of the same bytes",
-                ">= 0.5 of cat's rate", ratio >= 0.5, ratio=ratio))
+                ">= 0.5 of cat's rate", ratio >= 0.5, ratio=ratio,
+                extra=f"local screen /dev/null; with it on a pty (every line mirrored there): "
+                      f"{statistics.median(mirrored):.1f} MiB/s, "
+                      f"{statistics.median(mirrored) / statistics.median(cat_rate):.3f} of cat's"))
         return figures
 
     # --- 4. start-up ------------------------------------------------------
@@ -529,9 +541,9 @@ class Figure:
               f"(median of {len(self.runs)}: {' '.join(f.format(r) for r in self.runs)})")
         print(f"   reference  {f.format(self.reference)} {self.unit}   ({self.reference_name})")
         if self.ratio is not None:
-            print(f"   ratio      {self.ratio:.2f} of the reference")
+            print(f"   ratio      {self.ratio:.3f} of the reference")
         if self.target_ratio is not None:
-            print(f"   of target  {self.target_ratio:.2f} of the limit")
+            print(f"   of target  {self.target_ratio:.3f} of the limit")
         if self.extra:
             print(f"   {self.extra}")
         verdict = "(smoke run)" if smoke else ("met" if self.met else "NOT MET")

@@ -94,9 +94,9 @@ bool BbsDoor::WaitFor(const std::string& text, int timeoutMs, std::size_t from) 
   return true;
 }
 
-void BbsDoor::WaitUntilIdle() {
+void WaitUntilDoorIdle(pid_t pid) {
   // The system call it is blocked in: poll (7) or ppoll (271) on x86-64.
-  std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+  std::string path = "/proc/" + std::to_string(pid) + "/syscall";
   for (int waited = 0; waited < 2000; waited += 5) {
     std::ifstream in(path);
     long call = -1;
@@ -106,9 +106,11 @@ void BbsDoor::WaitUntilIdle() {
       return;
     }
     if (call == 7 || call == 271) return;
-    Drain(5);
+    usleep(5000);
   }
 }
+
+void BbsDoor::WaitUntilIdle() { WaitUntilDoorIdle(pid_); }
 
 void BbsDoor::CloseMaster() {
   if (master_ >= 0) close(master_);

@@ -54,6 +54,10 @@ class BbsDoor {
   int status_ = 0;
 };
 
+// Waits (up to two seconds) until the door with this pid sleeps in its
+// idle step, waiting for a key.
+void WaitUntilDoorIdle(pid_t pid);
+
 // A second pty for DOOR_CONSOLE: the sysop's spare terminal, in cooked mode.
 class SpareTerminal {
  public:

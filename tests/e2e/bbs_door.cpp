@@ -112,6 +112,21 @@ void WaitUntilDoorIdle(pid_t pid) {
 
 void BbsDoor::WaitUntilIdle() { WaitUntilDoorIdle(pid_); }
 
+bool BbsDoor::WaitForHangUp(int timeoutMs) {
+  if (slaveKeep_ >= 0) close(slaveKeep_);
+  slaveKeep_ = -1;
+  long end = NowMs() + timeoutMs;
+  while (NowMs() < end) {
+    pollfd p = {master_, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    char buf[4096];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return true;
+    received_.append(buf, static_cast<std::size_t>(n));
+  }
+  return false;
+}
+
 void BbsDoor::CloseMaster() {
   if (master_ >= 0) close(master_);
   master_ = -1;

@@ -33,6 +33,10 @@ class BbsDoor {
   // door throws away keys typed ahead of a prompt, as on the PC; a key
   // typed once it waits is kept.
   void WaitUntilIdle();
+  // Reads until the door has let go of the pty (the master reads EIO once
+  // no one holds the slave): true, or false when timeoutMs passes. The
+  // test's own look at the modes goes first.
+  bool WaitForHangUp(int timeoutMs = 5000);
   // The BBS closes the master: the caller is gone.
   void CloseMaster();
   // Waits for the door to end; its exit code, or -1 on a signal or when it

@@ -143,6 +143,20 @@ TEST(StdioConsole, MirrorsTheVisitAndTakesF10) {
   ExpectModesAsBefore(door.ModesNow(), door.ModesBefore());
 }
 
+TEST(StdioConsole, F9DropsTheCallerByLettingGoOfThePty) {
+  ScratchFolder folder;
+  SpareTerminal console;
+  BbsDoor door({folder.path(), {"/C:1"}, {kStdio, "DOOR_CONSOLE=" + console.Path()}});
+  ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Received();
+  ASSERT_TRUE(console.WaitFor(kQuestion)) << console.Screen();
+  std::size_t from = door.Received().size();
+  console.Type("\x1b[20~");  // F9 on xterm
+  ASSERT_TRUE(door.WaitFor("\a", 5000, from));
+  // The door still runs (DTR is held down), yet the caller's end is gone.
+  EXPECT_TRUE(door.WaitForHangUp(2000));
+  EXPECT_EQ(door.Wait(6000), 0);
+}
+
 TEST(StdioConsole, ShowsTheCarrierLoss) {
   ScratchFolder folder;
   SpareTerminal console;

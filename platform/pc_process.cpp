@@ -78,7 +78,7 @@ void PcFatal(std::string_view what) {
     line.Append(what);
     line.Append("\r\n");
     // The report is best effort: the screen itself may be what failed.
-    Host.consoleWrite(line.View().data(), line.Length());
+    Host.fatalReport(line.View().data(), line.Length());
   }
   reporting = false;
   PcExit(PcFatalExitCode);

@@ -32,6 +32,9 @@ struct HostTable {
   void (*localTime)(HostDateTime& now);
   // Writes all bytes to the local screen; false on failure.
   bool (*consoleWrite)(const char* bytes, std::size_t count);
+  // Writes a fatal fault's report where the sysop will see it: the local
+  // screen, or standard error when there is none; false on failure.
+  bool (*fatalReport)(const char* bytes, std::size_t count);
   // Non-blocking read of local keyboard bytes: count read, HostReadNone,
   // or HostReadEnded when no key can ever come again.
   int (*consoleRead)(std::uint8_t* bytes, std::size_t capacity);

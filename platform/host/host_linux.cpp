@@ -1,6 +1,15 @@
-// The Linux backends of the host table: clock, local screen and keyboard on
-// the process's standard input and output, terminal modes, signals, and the
-// idle wait on the keyboard and the caller's lines (line_*.cpp).
+// The Linux backends of the host table: clock, local screen and keyboard,
+// terminal modes, signals, and the idle wait on the keyboard and the
+// caller's lines (line_*.cpp).
+//
+// The local console is the process's standard input and output, unless a
+// caller's line is `stdio` (DOOR_COMn=stdio, or telnet:stdio): those then
+// belong to the caller, and the console is the terminal DOOR_CONSOLE names
+// (a sysop's spare terminal, to watch the visit and use the F-keys), or
+// none at all: its output is discarded and its keyboard has no keys (ended
+// from the start, so a door running local-only reports it rather than wait
+// for ever). A console that cannot be opened ends the program at once with
+// a one-line report on standard error.
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -17,14 +26,18 @@
 
 #include "platform/host/host.h"
 #include "platform/host/line_linux.h"
+#include "platform/pc.h"
 
 HostTable Host;
 HostSignals HostSignalsSeen = {0, 0};
 
 namespace {
 
-constexpr int kKeyboardFd = 0;
-constexpr int kScreenFd = 1;
+constexpr int kNoConsole = -1;
+constexpr int kErrorFd = 2;
+
+int keyboardFd = 0;  // kNoConsole: no keys
+int screenFd = 1;    // kNoConsole: output discarded
 
 struct ConsoleModes {
   bool saved;
@@ -55,13 +68,13 @@ void LinuxLocalTime(HostDateTime& now) {
   now.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
 }
 
-bool WriteAll(const char* bytes, std::size_t count) {
+bool WriteAll(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
-    ssize_t n = write(kScreenFd, bytes, count);
+    ssize_t n = write(fd, bytes, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        pollfd p = {kScreenFd, POLLOUT, 0};
+        pollfd p = {fd, POLLOUT, 0};
         poll(&p, 1, 1000);
         continue;
       }
@@ -86,7 +99,7 @@ int LinuxConsoleRead(std::uint8_t* bytes, std::size_t capacity) {
     --keyboardQuietLooks;
     return HostReadNone;
   }
-  pollfd p = {kKeyboardFd, POLLIN, 0};
+  pollfd p = {keyboardFd, POLLIN, 0};
   int ready = poll(&p, 1, 0);
   if (ready <= 0) {
     keyboardQuietLooks = kQuietLooks;
@@ -96,7 +109,7 @@ int LinuxConsoleRead(std::uint8_t* bytes, std::size_t capacity) {
     keyboardEnded = true;
     return HostReadEnded;
   }
-  ssize_t n = read(kKeyboardFd, bytes, capacity);
+  ssize_t n = read(keyboardFd, bytes, capacity);
   if (n > 0) return static_cast<int>(n);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return HostReadNone;
   keyboardEnded = true;  // end of input, or the terminal hung up (EIO)
@@ -110,24 +123,33 @@ int LinuxConsoleRead(std::uint8_t* bytes, std::size_t capacity) {
 bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
   std::string_view rest(bytes, count);
   constexpr std::string_view kClear = "\x1b[2J";
+  if (screenFd == kNoConsole) return true;
   for (std::size_t at; (at = rest.find(kClear)) != std::string_view::npos;) {
-    if (!WriteAll(rest.data(), at + kClear.size()) || !WriteAll("\x1b[H", 3)) return false;
+    if (!WriteAll(screenFd, rest.data(), at + kClear.size()) || !WriteAll(screenFd, "\x1b[H", 3)) return false;
     rest.remove_prefix(at + kClear.size());
   }
-  return WriteAll(rest.data(), rest.size());
+  return WriteAll(screenFd, rest.data(), rest.size());
+}
+
+// A fatal report with no local screen goes to standard error, where a BBS
+// keeps what its doors say.
+bool LinuxFatalReport(const char* bytes, std::size_t count) {
+  if (screenFd == kNoConsole) return WriteAll(kErrorFd, bytes, count);
+  return LinuxConsoleWrite(bytes, count);
 }
 
 bool LinuxConsoleIsTerminal() { return keyboardIsTerminal; }
 bool LinuxConsoleWantsUtf8() { return screenWantsUtf8; }
 
 void LinuxWait(int timeoutMs, HostWaitLines lines) {
-  pollfd fds[5];
-  int comOf[5];
+  constexpr int kMost = 9;  // the keyboard; each line's input, and stdio's output
+  pollfd fds[kMost];
+  int comOf[kMost];
   int count = 0;
   keyboardQuietLooks = 0;
-  if (!keyboardEnded) fds[count++] = pollfd{kKeyboardFd, POLLIN, 0};
+  if (!keyboardEnded) fds[count++] = pollfd{keyboardFd, POLLIN, 0};
   int first = count;
-  count += LinuxLinePollFds(fds + first, comOf + first, 5 - first, lines);
+  count += LinuxLinePollFds(fds + first, comOf + first, kMost - first, lines);
   // EINTR (a signal) simply ends the wait; the next step looks at it.
   int ready = poll(fds, static_cast<nfds_t>(count), timeoutMs);
   if (ready < 0) return;
@@ -138,7 +160,7 @@ void LinuxWait(int timeoutMs, HostWaitLines lines) {
 }
 
 void LinuxRestoreTerminals() {
-  if (console.saved) tcsetattr(kKeyboardFd, TCSADRAIN, &console.original);
+  if (console.saved) tcsetattr(keyboardFd, TCSADRAIN, &console.original);
 }
 
 [[noreturn]] void LinuxExit(int code) { std::exit(code); }
@@ -148,7 +170,7 @@ void OnHangUp(int) { HostSignalsSeen.hangUp = 1; }
 
 // A crash still gives the sysop the terminal back as it was.
 void OnCrash(int signal) {
-  if (console.saved) tcsetattr(kKeyboardFd, TCSANOW, &console.original);
+  if (console.saved) tcsetattr(keyboardFd, TCSANOW, &console.original);
   LinuxLinesRestoreModes();
   ::signal(signal, SIG_DFL);
   raise(signal);
@@ -173,9 +195,46 @@ void SetUpSignals() {
   sigaction(SIGFPE, &action, nullptr);
 }
 
+// True when DOOR_COM1..DOOR_COM4 gives standard input and output to a
+// caller.
+bool StdioIsALine() {
+  char variable[] = "DOOR_COM1";
+  for (char n = '1'; n <= '4'; ++n) {
+    variable[8] = n;
+    const char* name = std::getenv(variable);
+    if (name == nullptr) continue;
+    std::string_view value(name);
+    if (value.substr(0, 7) == "telnet:") value.remove_prefix(7);
+    if (value == "stdio") return true;
+  }
+  return false;
+}
+
+// With a stdio line: the console is DOOR_CONSOLE's terminal, or none.
+// False with `reason` set when it names one that cannot be opened.
+bool ChooseConsole(Text79& path, Text79& reason) {
+  if (!StdioIsALine()) return true;
+  keyboardFd = kNoConsole;
+  screenFd = kNoConsole;
+  keyboardEnded = true;
+  const char* name = std::getenv("DOOR_CONSOLE");
+  if (name == nullptr || name[0] == '\0') return true;
+  path = name;
+  int fd = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    reason = strerror(errno);
+    return false;
+  }
+  keyboardFd = fd;
+  screenFd = fd;
+  keyboardEnded = false;
+  return true;
+}
+
 void SetUpConsole() {
-  keyboardIsTerminal = isatty(kKeyboardFd) == 1;
-  if (keyboardIsTerminal && tcgetattr(kKeyboardFd, &console.original) == 0) {
+  if (keyboardFd == kNoConsole) return;
+  keyboardIsTerminal = isatty(keyboardFd) == 1;
+  if (keyboardIsTerminal && tcgetattr(keyboardFd, &console.original) == 0) {
     console.saved = true;
     termios raw = console.original;
     // No echo, no line editing, no signal keys; CR stays CR; no output
@@ -185,11 +244,10 @@ void SetUpConsole() {
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(kKeyboardFd, TCSADRAIN, &raw);
+    tcsetattr(keyboardFd, TCSADRAIN, &raw);
   }
-  setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
-  screenWantsUtf8 = isatty(kScreenFd) == 1 && codeset != nullptr && strcmp(codeset, "UTF-8") == 0;
+  screenWantsUtf8 = isatty(screenFd) == 1 && codeset != nullptr && strcmp(codeset, "UTF-8") == 0;
 }
 
 }  // namespace
@@ -204,6 +262,7 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.wait = LinuxWait;
   Host.exit = LinuxExit;
   Host.restoreTerminals = LinuxRestoreTerminals;
+  Host.fatalReport = LinuxFatalReport;
   LinuxLinesInstall(Host);
   HostSetArguments(argc, argv);
   char path[4096];
@@ -211,5 +270,16 @@ void HostLinuxInstall(int argc, char** argv) {
   PcSetProgramPath(n > 0 ? std::string_view(path, static_cast<std::size_t>(n))
                          : std::string_view(argc > 0 ? argv[0] : ""));
   SetUpSignals();
+  Text79 console;
+  Text79 reason;
+  bool opened = ChooseConsole(console, reason);
+  setlocale(LC_CTYPE, "");
+  if (!opened) {
+    Text255 what("cannot open the local console (");
+    what.Append(console.View());
+    what.Append("): ");
+    what.Append(reason.View());
+    PcFatal(what.View());
+  }
   SetUpConsole();
 }

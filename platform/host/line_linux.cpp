@@ -18,9 +18,12 @@ constexpr std::uint8_t kMsrDcd = 0x80;
 constexpr std::uint8_t kMsrDsr = 0x20;
 constexpr std::uint8_t kMsrCts = 0x10;
 
+constexpr int kTelnetDrainMs = 2000;  // longest wait for a slow line at a close
+
 void ResetLine(LinuxLine& line) {
   line = LinuxLine{};
   line.fd = -1;
+  line.outFd = -1;
 }
 
 // The host device behind COM n+1, as DOOR_COMn names it.
@@ -49,6 +52,81 @@ bool PassedDescriptor(std::string_view name, int& fd, bool& valid) {
 
 void ReasonFromErrno(Text79& reason) { reason = strerror(errno); }
 
+bool Usable(const LinuxLine& line) { return line.kind != LinuxLineNone && line.fd >= 0 && !line.hungUp; }
+
+// Puts the descriptor back as the line found it: tty modes, TCP_NODELAY,
+// file status flags.
+void RestoreModes(LinuxLine& line) {
+  if (line.kind == LinuxLineSocket) {
+    LinuxSocketRestore(line);
+  } else {
+    LinuxTtyRestore(line);
+  }
+  if (line.outFlagsSaved) (void)fcntl(line.outFd, F_SETFL, line.originalOutFlags);
+  if (line.flagsSaved) (void)fcntl(line.fd, F_SETFL, line.originalFlags);
+  line.outFlagsSaved = false;
+  line.flagsSaved = false;
+}
+
+// Writes what a telnet line holds encoded (whole replies join it first,
+// so no reply is ever split by data). False once the line has hung up.
+bool TelnetFlush(LinuxLine& line) {
+  TelnetLine& t = line.telnetState;
+  std::size_t room = (kTelnetOutSize - line.telnetOutCount) / 3 * 3;
+  std::size_t replies = t.replyCount < room ? t.replyCount : room;
+  for (std::size_t i = 0; i < replies; ++i) line.telnetOut[line.telnetOutCount++] = t.reply[i];
+  TelnetReplySent(t, replies);
+  while (line.telnetOutCount > 0) {
+    ssize_t n = write(line.outFd, line.telnetOut, line.telnetOutCount);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) return true;
+      line.hungUp = true;
+      return false;
+    }
+    std::size_t sent = static_cast<std::size_t>(n);
+    for (std::size_t i = sent; i < line.telnetOutCount; ++i) line.telnetOut[i - sent] = line.telnetOut[i];
+    line.telnetOutCount -= sent;
+  }
+  return true;
+}
+
+bool TelnetPending(const LinuxLine& line) {
+  return line.telnet && (line.telnetOutCount > 0 || line.telnetState.replyCount > 0);
+}
+
+// Before a hang-up or a close: what the telnet line holds goes, unless the
+// line takes nothing for two seconds.
+void TelnetDrain(LinuxLine& line) {
+  for (int waited = 0; TelnetFlush(line) && TelnetPending(line) && waited < kTelnetDrainMs; waited += 100) {
+    pollfd p = {line.outFd, POLLOUT, 0};
+    (void)poll(&p, 1, 100);
+  }
+}
+
+// DTR low on a stdio pty: the door lets go of its caller's terminal. The
+// standard descriptors get /dev/null in its place (descriptor 2 too when it
+// is the same terminal), so the other end sees the hang-up, and no file the
+// door opens later lands on descriptor 0 or 1.
+void LetGoOfStdio(LinuxLine& line) {
+  RestoreModes(line);
+  struct stat tty;
+  struct stat err;
+  bool errToo = fstat(0, &tty) == 0 && fstat(2, &err) == 0 && S_ISCHR(err.st_mode) &&
+                err.st_rdev == tty.st_rdev;
+  int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null >= 0) {
+    // A failure leaves the descriptor on the terminal: the hang-up then
+    // comes when the door ends.
+    (void)dup2(null, 0);
+    (void)dup2(null, 1);
+    if (errToo) (void)dup2(null, 2);
+    if (null > 2) (void)close(null);
+  }
+  line.fd = -1;
+  line.hungUp = true;
+}
+
 bool OpenByPath(LinuxLine& line, const char* path, Text79& reason) {
   struct stat st;
   if (stat(path, &st) != 0) {
@@ -70,6 +148,45 @@ bool OpenByPath(LinuxLine& line, const char* path, Text79& reason) {
     line.fd = -1;
     reason = "not a terminal or a socket";
     return false;
+  }
+  return LinuxTtyPrepare(line, reason);
+}
+
+// Standard input and output: a terminal (the pty a BBS made with forkpty,
+// or a serial line a getty gave it) or a socket (inetd's way).
+bool OpenStdio(LinuxLine& line, Text79& reason) {
+  struct stat st;
+  if (fstat(0, &st) != 0 || fstat(1, &st) != 0) {
+    ReasonFromErrno(reason);
+    return false;
+  }
+  bool socket = S_ISSOCK(st.st_mode);
+  if (!socket && isatty(0) != 1) {
+    reason = "standard input is not a terminal or a socket";
+    return false;
+  }
+  // Both flags are read before either is set: the two descriptors usually
+  // share one open file.
+  int inFlags = fcntl(0, F_GETFL);
+  int outFlags = fcntl(1, F_GETFL);
+  if (inFlags < 0 || outFlags < 0) {
+    ReasonFromErrno(reason);
+    return false;
+  }
+  line.stdio = true;
+  line.fd = 0;
+  line.outFd = 1;
+  line.flagsSaved = true;
+  line.originalFlags = inFlags;
+  line.outFlagsSaved = true;
+  line.originalOutFlags = outFlags;
+  if (fcntl(0, F_SETFL, inFlags | O_NONBLOCK) != 0 || fcntl(1, F_SETFL, outFlags | O_NONBLOCK) != 0) {
+    ReasonFromErrno(reason);
+    return false;
+  }
+  if (socket) {
+    line.kind = LinuxLineSocket;
+    return true;
   }
   return LinuxTtyPrepare(line, reason);
 }
@@ -111,10 +228,15 @@ bool LineOpen(int com, Text79& device, Text79& reason) {
   ResetLine(line);
   const char* name = LineName(com);
   device = name;
+  constexpr std::string_view kTelnet = "telnet:";
+  bool telnet = std::string_view(name).substr(0, kTelnet.size()) == kTelnet;
+  if (telnet) name += kTelnet.size();
   int fd;
   bool valid;
   bool opened;
-  if (PassedDescriptor(name, fd, valid)) {
+  if (std::string_view(name) == "stdio") {
+    opened = OpenStdio(line, reason);
+  } else if (PassedDescriptor(name, fd, valid)) {
     if (!valid) {
       reason = "not a descriptor number";
       return false;
@@ -124,13 +246,20 @@ bool LineOpen(int com, Text79& device, Text79& reason) {
     opened = OpenByPath(line, name, reason);
   }
   if (!opened) {
+    if (line.outFlagsSaved) fcntl(line.outFd, F_SETFL, line.originalOutFlags);
     if (line.flagsSaved) fcntl(line.fd, F_SETFL, line.originalFlags);
     ResetLine(line);
+    return false;
   }
-  return opened;
+  if (line.outFd < 0) line.outFd = line.fd;
+  if (line.kind == LinuxLineSocket) LinuxSocketPrepare(line);
+  if (telnet) {
+    line.telnet = true;
+    TelnetStart(line.telnetState);
+    TelnetFlush(line);
+  }
+  return true;
 }
-
-bool Usable(const LinuxLine& line) { return line.kind != LinuxLineNone && line.fd >= 0 && !line.hungUp; }
 
 // A read costs a system call, and the UART's owner reads at every service
 // boundary: a door sending to its caller crosses millions of them a second.
@@ -148,7 +277,13 @@ int LineRead(int com, std::uint8_t* bytes, std::size_t capacity) {
     return HostReadNone;
   }
   ssize_t n = read(line.fd, bytes, capacity);
-  if (n > 0) return static_cast<int>(n);
+  if (n > 0) {
+    if (!line.telnet) return static_cast<int>(n);
+    std::size_t data = TelnetReceive(line.telnetState, bytes, static_cast<std::size_t>(n), bytes);
+    // Answers go at once; a hang-up found here shows at the next read.
+    TelnetFlush(line);
+    return static_cast<int>(data);
+  }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
     quietReads[com] = kQuietReads;
     return HostReadNone;
@@ -160,7 +295,15 @@ int LineRead(int com, std::uint8_t* bytes, std::size_t capacity) {
 int LineWrite(int com, const std::uint8_t* bytes, std::size_t count) {
   LinuxLine& line = LinuxLines[com];
   if (!Usable(line)) return HostReadEnded;
-  ssize_t n = write(line.fd, bytes, count);
+  if (line.telnet) {
+    if (!TelnetFlush(line)) return HostReadEnded;
+    std::size_t taken;
+    line.telnetOutCount += TelnetEncode(bytes, count, line.telnetOut + line.telnetOutCount,
+                                        kTelnetOutSize - line.telnetOutCount, taken);
+    if (!TelnetFlush(line)) return HostReadEnded;
+    return static_cast<int>(taken);
+  }
+  ssize_t n = write(line.outFd, bytes, count);
   if (n >= 0) return static_cast<int>(n);
   if (errno == EAGAIN || errno == EINTR) return 0;
   line.hungUp = true;  // EPIPE, EIO, ECONNRESET
@@ -177,6 +320,12 @@ std::uint8_t LineModemStatus(int com) {
 void LineModemControl(int com, std::uint8_t lines) {
   LinuxLine& line = LinuxLines[com];
   if (!Usable(line)) return;
+  bool dtrLow = (lines & 0x01) == 0;
+  if (dtrLow && line.telnet) TelnetDrain(line);
+  if (dtrLow && line.stdio && line.kind == LinuxLinePty) {
+    LetGoOfStdio(line);
+    return;
+  }
   if (line.kind == LinuxLineSocket) {
     if ((lines & 0x01) == 0) LinuxSocketHangUp(line);
     return;
@@ -195,12 +344,13 @@ bool LineHungUpBySignal(int com) {
 void LineClose(int com) {
   LinuxLine& line = LinuxLines[com];
   if (line.kind == LinuxLineNone) return;
+  if (line.telnet && Usable(line)) TelnetDrain(line);
   if (line.fd >= 0) {
     // On the way out nothing can be done about a failure here: a line
     // that hung up refuses its modes, and the process ends anyway.
-    if (line.kind != LinuxLineSocket) LinuxTtyRestore(line);
-    if (line.flagsSaved) (void)fcntl(line.fd, F_SETFL, line.originalFlags);
-    (void)close(line.fd);
+    RestoreModes(line);
+    // Standard input and output stay open: they are the process's own.
+    if (!line.stdio) (void)close(line.fd);
   }
   ResetLine(line);
 }
@@ -208,7 +358,7 @@ void LineClose(int com) {
 }  // namespace
 
 std::uint8_t LinuxStreamModemStatus(LinuxLine& line) {
-  pollfd p = {line.fd, POLLOUT, 0};
+  pollfd p = {line.outFd, POLLOUT, 0};
   int ready = poll(&p, 1, 0);
   if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     line.hungUp = true;
@@ -227,8 +377,17 @@ int LinuxLinePollFds(pollfd* fds, int* comOf, int capacity, HostWaitLines lines)
     if (!Usable(line)) continue;
     short events = 0;
     if ((lines.read & (1u << com)) != 0) events |= POLLIN;
-    if ((lines.write & (1u << com)) != 0) events |= POLLOUT;
+    if ((lines.write & (1u << com)) != 0 || TelnetPending(line)) events |= POLLOUT;
     if (events == 0) continue;
+    if (line.outFd != line.fd && (events & POLLOUT) != 0) {
+      // stdio: output is waited on at standard output.
+      if (count + 1 >= capacity) break;
+      fds[count] = pollfd{line.outFd, POLLOUT, 0};
+      comOf[count] = com;
+      ++count;
+      events = static_cast<short>(events & ~POLLOUT);
+      if (events == 0) continue;
+    }
     fds[count] = pollfd{line.fd, events, 0};
     comOf[count] = com;
     ++count;
@@ -238,12 +397,12 @@ int LinuxLinePollFds(pollfd* fds, int* comOf, int capacity, HostWaitLines lines)
 
 void LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count) {
   for (int k = 0; k < count; ++k) {
-    if ((fds[k].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) LinuxLines[comOf[k]].hungUp = true;
+    LinuxLine& line = LinuxLines[comOf[k]];
+    if ((fds[k].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) line.hungUp = true;
     // The poll has just looked: a line it found without input is not read
     // again at once.
-    if ((fds[k].events & POLLIN) != 0 && (fds[k].revents & POLLIN) == 0) {
-      quietReads[comOf[k]] = kQuietReads;
-    }
+    if ((fds[k].events & POLLIN) != 0 && (fds[k].revents & POLLIN) == 0) quietReads[comOf[k]] = kQuietReads;
+    if ((fds[k].revents & POLLOUT) != 0 && Usable(line) && TelnetPending(line)) TelnetFlush(line);
   }
 }
 

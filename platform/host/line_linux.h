@@ -4,7 +4,12 @@
 // - Each COM port's line is named by DOOR_COM1..DOOR_COM4 (default
 //   /dev/ttyS0../dev/ttyS3): a path to a tty device, a pty or a Unix
 //   socket, or fd:N for a descriptor the BBS passed open (a socket or a
-//   tty). It is opened when the UART asks (Host.lineOpen), not before.
+//   tty), or stdio for the door's own standard input and output (how Linux
+//   BBS software hands a native door its caller: a pty from forkpty(),
+//   often left in cooked mode, or a socket). A "telnet:" in front (as in
+//   telnet:fd:N) says the line speaks telnet (telnet.h): the protocol is
+//   taken off what the caller sends and put on what the door sends. It is
+//   opened when the UART asks (Host.lineOpen), not before.
 // - A tty whose driver answers TIOCMGET is a modem line (line_tty.cpp): DCD,
 //   RI, DSR and CTS come from TIOCMGET, DTR and RTS go out through
 //   TIOCMBIS/TIOCMBIC, so DTR low really hangs a modem up.
@@ -12,7 +17,11 @@
 //   carrier and DSR are "the other end has not hung up" (end of input, EIO,
 //   POLLHUP, a failed write, or a SIGHUP for our controlling terminal); CTS
 //   is "writable now"; dropping DTR hangs the connection up (a pty is
-//   closed, a socket shut down both ways).
+//   closed, a socket shut down both ways). A stdio pty is let go by
+//   putting /dev/null in its place on the standard descriptors, so that
+//   no later open takes descriptor 0 or 1.
+// - A TCP socket runs with Nagle off (TCP_NODELAY), so an echo is not held
+//   back waiting for the next byte; the option is put back at the close.
 // - Every tty is made raw (input, output and local flags; no XON/XOFF, as
 //   the 8250 has none); its speed and character format (c_cflag) are never
 //   touched. The descriptor is made non-blocking. Both are put back as they
@@ -23,6 +32,7 @@
 #include <termios.h>
 
 #include "platform/host/host.h"
+#include "platform/host/telnet.h"
 
 enum LinuxLineKind : std::uint8_t {
   LinuxLineNone,   // not open
@@ -31,14 +41,26 @@ enum LinuxLineKind : std::uint8_t {
   LinuxLineSocket,
 };
 
+constexpr std::size_t kTelnetOutSize = 1024;
+
 struct LinuxLine {
   LinuxLineKind kind;
-  int fd;                // -1 once closed
+  bool stdio;            // standard input (fd) and output (outFd)
+  bool telnet;           // the line speaks telnet
+  int fd;                // read from; -1 once closed
+  int outFd;             // written to: fd, or 1 for stdio
   bool hungUp;           // the other end is gone, or we hung up
   bool termiosSaved;
   termios original;      // the tty's modes before we made it raw
   bool flagsSaved;
   int originalFlags;     // file status flags before O_NONBLOCK
+  bool outFlagsSaved;    // stdio: the same for standard output
+  int originalOutFlags;
+  bool noDelaySaved;     // a TCP socket: TCP_NODELAY as it was
+  int originalNoDelay;
+  TelnetLine telnetState;
+  std::uint8_t telnetOut[kTelnetOutSize];  // encoded, not yet written
+  std::size_t telnetOutCount;
 };
 
 extern LinuxLine LinuxLines[4];
@@ -63,6 +85,9 @@ bool LinuxTtyIsControlling(const LinuxLine& line);
 // socket backend (line_socket.cpp)
 bool LinuxSocketConnect(const char* path, int& fd, Text79& reason);
 void LinuxSocketHangUp(LinuxLine& line);
+// Nagle off on a TCP socket (the old setting kept); nothing on others.
+void LinuxSocketPrepare(LinuxLine& line);
+void LinuxSocketRestore(LinuxLine& line);
 
 // Shared by both: carrier and CTS of a line without modem lines.
 std::uint8_t LinuxStreamModemStatus(LinuxLine& line);

@@ -1,5 +1,7 @@
 // Lines on a socket: a Unix socket named by path, or one the BBS passed.
 #include <errno.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -38,4 +40,25 @@ void LinuxSocketHangUp(LinuxLine& line) {
   // its own copy of the descriptor.
   (void)shutdown(line.fd, SHUT_RDWR);
   line.hungUp = true;
+}
+
+void LinuxSocketPrepare(LinuxLine& line) {
+  sockaddr_storage address;
+  socklen_t length = sizeof address;
+  if (getsockname(line.fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return;
+  if (address.ss_family != AF_INET && address.ss_family != AF_INET6) return;
+  int value = 0;
+  socklen_t size = sizeof value;
+  if (getsockopt(line.fd, IPPROTO_TCP, TCP_NODELAY, &value, &size) != 0) return;
+  line.noDelaySaved = true;
+  line.originalNoDelay = value;
+  int on = 1;
+  // Without it the line still works, only with echo a little later.
+  (void)setsockopt(line.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+void LinuxSocketRestore(LinuxLine& line) {
+  if (!line.noDelaySaved || line.fd < 0) return;
+  (void)setsockopt(line.fd, IPPROTO_TCP, TCP_NODELAY, &line.originalNoDelay, sizeof line.originalNoDelay);
+  line.noDelaySaved = false;
 }

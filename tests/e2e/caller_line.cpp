@@ -36,7 +36,8 @@ CallerLine::CallerLine(Kind kind) : kind_(kind) {
     fd_ = ends[0];
     other_ = ends[1];
     if (fcntl(other_, F_SETFD, 0) != 0) std::abort();  // the door inherits this end
-    env_ = "DOOR_COM1=fd:" + std::to_string(other_);
+    env_ = std::string(kind == TelnetSocket ? "DOOR_COM1=telnet:fd:" : "DOOR_COM1=fd:") +
+           std::to_string(other_);
   }
 }
 
@@ -46,7 +47,7 @@ CallerLine::~CallerLine() {
 }
 
 void CallerLine::DoorStarted() {
-  if (kind_ == Socket && other_ >= 0) {
+  if (IsSocket() && other_ >= 0) {
     close(other_);
     other_ = -1;
   }
@@ -69,7 +70,7 @@ void CallerLine::Drain(int timeoutMs) {
   if (n > 0) {
     received_.append(buf, static_cast<std::size_t>(n));
   } else {
-    if (n == 0 && kind_ == Socket) ended_ = true;
+    if (n == 0 && IsSocket()) ended_ = true;
     usleep(10000);  // the other end is not there (yet, or any more)
   }
 }

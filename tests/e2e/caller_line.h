@@ -1,6 +1,7 @@
 // The caller's end of the door's line, held by the test: the master of a
 // pty whose slave the door opens by path (DOOR_COM1=/dev/pts/N), or one end
-// of a socket pair whose other end the door inherits (DOOR_COM1=fd:N).
+// of a socket pair whose other end the door inherits (DOOR_COM1=fd:N, or
+// DOOR_COM1=telnet:fd:N when the door is to speak telnet on it).
 // Nothing the test holds here leaks into the door but the door's own end.
 #pragma once
 
@@ -10,7 +11,7 @@
 
 class CallerLine {
  public:
-  enum Kind { Pty, Socket };
+  enum Kind { Pty, Socket, TelnetSocket };
   explicit CallerLine(Kind kind);
   ~CallerLine();
 
@@ -34,6 +35,7 @@ class CallerLine {
 
  private:
   void Drain(int timeoutMs);
+  bool IsSocket() const { return kind_ != Pty; }
   int fd_ = -1;      // the caller's end
   int other_ = -1;   // pty: the slave, kept to read its modes; socket: the door's end
   Kind kind_;

@@ -71,6 +71,7 @@ void TestHostInstall() {
   Host.monotonicNanos = TestNanos;
   Host.localTime = TestLocalTime;
   Host.consoleWrite = TestConsoleWrite;
+  Host.fatalReport = TestConsoleWrite;
   Host.consoleRead = TestConsoleRead;
   Host.consoleIsTerminal = KeyboardIsTerminal;
   Host.consoleWantsUtf8 = No;

@@ -1,0 +1,151 @@
+#include "platform/host/telnet.h"
+
+#include <initializer_list>
+
+namespace {
+
+constexpr std::uint8_t kCr = 13;
+constexpr std::uint8_t kLf = 10;
+constexpr std::uint8_t kNul = 0;
+
+// Options the door runs with on its side.
+bool WantedOnOurSide(std::uint8_t option) {
+  return option == TelnetEcho || option == TelnetSuppressGoAhead || option == TelnetBinary;
+}
+
+// Options the door lets the caller's side run with.
+bool AllowedOnCallersSide(std::uint8_t option) {
+  return option == TelnetSuppressGoAhead || option == TelnetBinary;
+}
+
+void Reply(TelnetLine& line, std::uint8_t verb, std::uint8_t option) {
+  if (line.replyCount + 3 > kTelnetReplySize) return;
+  line.reply[line.replyCount++] = TelnetIac;
+  line.reply[line.replyCount++] = verb;
+  line.reply[line.replyCount++] = option;
+}
+
+// RFC 1143, without the queue: the door never changes its mind while a
+// request of its own is out.
+void Negotiate(TelnetLine& line, std::uint8_t verb, std::uint8_t option) {
+  switch (verb) {
+    case TelnetDo:
+      if (line.usOn[option]) return;
+      if (!WantedOnOurSide(option)) {
+        Reply(line, TelnetWont, option);
+        return;
+      }
+      line.usOn[option] = true;
+      if (line.usAsked[option]) {
+        line.usAsked[option] = false;  // the answer to our offer
+      } else {
+        Reply(line, TelnetWill, option);
+      }
+      return;
+    case TelnetDont:
+      if (line.usOn[option]) {
+        line.usOn[option] = false;
+        Reply(line, TelnetWont, option);
+      }
+      line.usAsked[option] = false;  // our offer refused: nothing to say
+      return;
+    case TelnetWill:
+      if (line.himOn[option]) return;
+      if (AllowedOnCallersSide(option)) {
+        line.himOn[option] = true;
+        Reply(line, TelnetDo, option);
+      } else {
+        Reply(line, TelnetDont, option);
+      }
+      return;
+    case TelnetWont:
+      if (line.himOn[option]) {
+        line.himOn[option] = false;
+        Reply(line, TelnetDont, option);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+void TelnetStart(TelnetLine& line) {
+  line = TelnetLine{};
+  for (std::uint8_t option : {TelnetEcho, TelnetSuppressGoAhead, TelnetBinary}) {
+    line.usAsked[option] = true;
+    Reply(line, TelnetWill, option);
+  }
+}
+
+std::size_t TelnetReceive(TelnetLine& line, const std::uint8_t* bytes, std::size_t count,
+                          std::uint8_t* data) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t b = bytes[i];
+    switch (line.phase) {
+      case TelnetAfterCr:
+        line.phase = TelnetData;
+        if (b == kNul || b == kLf) break;
+        [[fallthrough]];
+      case TelnetData:
+        if (b == TelnetIac) {
+          line.phase = TelnetCommand;
+        } else {
+          data[out++] = b;
+          if (b == kCr) line.phase = TelnetAfterCr;
+        }
+        break;
+      case TelnetCommand:
+        if (b == TelnetIac) {
+          data[out++] = b;
+          line.phase = TelnetData;
+        } else if (b == TelnetWill || b == TelnetWont || b == TelnetDo || b == TelnetDont) {
+          line.verb = b;
+          line.phase = TelnetOption;
+        } else if (b == TelnetSb) {
+          line.phase = TelnetSub;
+        } else {
+          line.phase = TelnetData;  // NOP, DM, BRK, IP, AO, AYT, EC, EL, GA
+        }
+        break;
+      case TelnetOption:
+        Negotiate(line, line.verb, b);
+        line.phase = TelnetData;
+        break;
+      case TelnetSub:
+        if (b == TelnetIac) line.phase = TelnetSubIac;
+        break;
+      case TelnetSubIac:
+        // IAC SE ends it; IAC IAC is a 255 inside it.
+        line.phase = b == TelnetSe ? TelnetData : TelnetSub;
+        break;
+    }
+  }
+  return out;
+}
+
+std::size_t TelnetEncode(const std::uint8_t* bytes, std::size_t count, std::uint8_t* out,
+                         std::size_t capacity, std::size_t& taken) {
+  std::size_t n = 0;
+  taken = 0;
+  while (taken < count) {
+    std::uint8_t b = bytes[taken];
+    std::size_t need = b == TelnetIac ? 2 : 1;
+    if (n + need > capacity) break;
+    out[n++] = b;
+    if (b == TelnetIac) out[n++] = b;
+    ++taken;
+  }
+  return n;
+}
+
+void TelnetReplySent(TelnetLine& line, std::size_t n) {
+  if (n >= line.replyCount) {
+    line.replyCount = 0;
+    return;
+  }
+  for (std::size_t i = n; i < line.replyCount; ++i) line.reply[i - n] = line.reply[i];
+  line.replyCount -= n;
+}

@@ -1,0 +1,80 @@
+// The telnet protocol on a caller's line: what the modem did for a dial-up
+// caller, done for a caller on a telnet connection. A pure core: bytes in,
+// bytes out; the socket is line_socket.cpp's.
+//
+// How it works
+// - From the caller (TelnetReceive): IAC (255) starts a command (RFC 854).
+//   IAC IAC is one 255 data byte; WILL/WONT/DO/DONT take one option byte
+//   and are answered here; IAC SB ... IAC SE (RFC 855) is dropped whole;
+//   every other command (NOP, DM, BRK, IP, AO, AYT, EC, EL, GA) is dropped.
+//   CR NUL and CR LF are one CR, as a terminal's Enter reached the modem.
+// - To the caller (TelnetEncode): every 255 goes out doubled.
+// - Options, one state per side as RFC 1143 keeps them, so that no answer
+//   is ever answered again:
+//     our side, offered at the start: ECHO (RFC 857: the door echoes what
+//     it wants seen), SUPPRESS-GO-AHEAD (RFC 858) and BINARY
+//     (TRANSMIT-BINARY, RFC 856: code page 437 passes 8 bits wide). A DO
+//     for one of them is taken; a DONT turns it off. A DO for any other
+//     option is refused with WONT.
+//     the caller's side: WILL SUPPRESS-GO-AHEAD and WILL BINARY are taken
+//     with DO; WILL of anything else (ECHO included: two echoing ends would
+//     loop) is refused with DONT.
+//   A request that confirms the state an option already has gets no reply.
+// - Replies collect in `reply` for the line to send before its next data;
+//   when that is full (a caller that floods requests) further replies are
+//   dropped rather than wait.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Commands (RFC 854) and the options this line speaks of.
+enum TelnetByte : std::uint8_t {
+  TelnetSe = 240,    // end of subnegotiation
+  TelnetSb = 250,    // start of subnegotiation
+  TelnetWill = 251,
+  TelnetWont = 252,
+  TelnetDo = 253,
+  TelnetDont = 254,
+  TelnetIac = 255,
+  TelnetBinary = 0,            // TRANSMIT-BINARY, RFC 856
+  TelnetEcho = 1,              // ECHO, RFC 857
+  TelnetSuppressGoAhead = 3,   // SUPPRESS-GO-AHEAD, RFC 858
+};
+
+enum TelnetPhase : std::uint8_t {
+  TelnetData,        // plain data
+  TelnetAfterCr,     // a CR was passed on: a NUL or LF right after it goes
+  TelnetCommand,     // after IAC
+  TelnetOption,      // after IAC and a verb: the option byte comes
+  TelnetSub,         // inside IAC SB ...
+  TelnetSubIac,      // inside a subnegotiation, after IAC
+};
+
+constexpr std::size_t kTelnetReplySize = 96;
+
+struct TelnetLine {
+  TelnetPhase phase;
+  std::uint8_t verb;          // WILL, WONT, DO or DONT awaiting its option
+  bool usOn[256];             // our side of each option is enabled
+  bool usAsked[256];          // we offered it and no answer came yet
+  bool himOn[256];            // the caller's side of each option is enabled
+  std::uint8_t reply[kTelnetReplySize];
+  std::size_t replyCount;
+};
+
+// A fresh connection: every option off, and the offer of ECHO,
+// SUPPRESS-GO-AHEAD and BINARY waiting in `reply`.
+void TelnetStart(TelnetLine& line);
+// Takes count bytes from the caller; writes the data bytes among them to
+// `data` (which may be `bytes` itself: never more than count) and returns
+// how many. Replies are added to line.reply.
+std::size_t TelnetReceive(TelnetLine& line, const std::uint8_t* bytes, std::size_t count,
+                          std::uint8_t* data);
+// Encodes door bytes for the caller into out (capacity bytes): each 255
+// doubled. Stops before a byte whose encoding does not fit; `taken` says
+// how many door bytes went in. Returns the bytes written to out.
+std::size_t TelnetEncode(const std::uint8_t* bytes, std::size_t count, std::uint8_t* out,
+                         std::size_t capacity, std::size_t& taken);
+// Removes the first n bytes of line.reply (they have been sent).
+void TelnetReplySent(TelnetLine& line, std::size_t n);

@@ -1,0 +1,193 @@
+#include "tests/e2e/bbs_door.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Reads what waits on fd for up to timeoutMs into `into`.
+void ReadInto(int fd, std::string& into, int timeoutMs) {
+  if (fd < 0) {
+    usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+    return;
+  }
+  pollfd p = {fd, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return;
+  char buf[4096];
+  ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) {
+    into.append(buf, static_cast<std::size_t>(n));
+  } else {
+    usleep(10000);  // the slave is not open (any more)
+  }
+}
+
+}  // namespace
+
+BbsDoor::BbsDoor(const BbsDoorOptions& options) {
+  winsize size = {25, 80, 0, 0};
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) std::abort();
+  if (pid_ == 0) {
+    if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm", 1);
+    setenv("LANG", options.utf8 ? "C.UTF-8" : "C", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    for (const std::string& e : options.env) putenv(strdup(e.c_str()));
+    std::vector<char*> argv;
+    argv.push_back(strdup(QUILLBOX_BINARY));
+    for (const std::string& a : options.args) argv.push_back(strdup(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (fcntl(master_, F_SETFD, FD_CLOEXEC) != 0) std::abort();
+  slaveKeep_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slaveKeep_ >= 0) tcgetattr(slaveKeep_, &before_);
+}
+
+BbsDoor::~BbsDoor() {
+  if (!reaped_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (slaveKeep_ >= 0) close(slaveKeep_);
+}
+
+void BbsDoor::Send(const std::string& bytes) { WriteAll(master_, bytes); }
+
+void BbsDoor::Drain(int timeoutMs) { ReadInto(master_, received_, timeoutMs); }
+
+bool BbsDoor::WaitFor(const std::string& text, int timeoutMs, std::size_t from) {
+  long end = NowMs() + timeoutMs;
+  while (received_.find(text, from) == std::string::npos) {
+    long left = end - NowMs();
+    if (left <= 0) return false;
+    Drain(static_cast<int>(left < 50 ? left : 50));
+  }
+  return true;
+}
+
+void WaitUntilDoorIdle(pid_t pid) {
+  // The system call it is blocked in: poll (7) or ppoll (271) on x86-64.
+  std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  for (int waited = 0; waited < 2000; waited += 5) {
+    std::ifstream in(path);
+    long call = -1;
+    if (!(in >> call)) {
+      // Not readable here: a pause long enough for the door to get there.
+      usleep(200000);
+      return;
+    }
+    if (call == 7 || call == 271) return;
+    usleep(5000);
+  }
+}
+
+void BbsDoor::WaitUntilIdle() { WaitUntilDoorIdle(pid_); }
+
+bool BbsDoor::WaitForHangUp(int timeoutMs) {
+  if (slaveKeep_ >= 0) close(slaveKeep_);
+  slaveKeep_ = -1;
+  long end = NowMs() + timeoutMs;
+  while (NowMs() < end) {
+    pollfd p = {master_, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    char buf[4096];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return true;
+    received_.append(buf, static_cast<std::size_t>(n));
+  }
+  return false;
+}
+
+void BbsDoor::CloseMaster() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  // The test's look at the modes goes too: nothing holds the pty now.
+  if (slaveKeep_ >= 0) close(slaveKeep_);
+  slaveKeep_ = -1;
+}
+
+int BbsDoor::Wait(int timeoutMs) {
+  long end = NowMs() + timeoutMs;
+  while (!reaped_) {
+    pid_t r = waitpid(pid_, &status_, WNOHANG);
+    if (r == pid_) {
+      reaped_ = true;
+      break;
+    }
+    if (NowMs() > end) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      reaped_ = true;
+      return -1;
+    }
+    Drain(10);
+  }
+  for (int i = 0; i < 5; ++i) Drain(5);
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+termios BbsDoor::ModesNow() const {
+  termios now{};
+  if (slaveKeep_ >= 0) tcgetattr(slaveKeep_, &now);
+  return now;
+}
+
+SpareTerminal::SpareTerminal() {
+  winsize size = {25, 80, 0, 0};
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+  if (fcntl(master_, F_SETFD, FD_CLOEXEC) != 0 || fcntl(slave_, F_SETFD, FD_CLOEXEC) != 0) std::abort();
+  tcgetattr(slave_, &before_);
+  path_ = ttyname(slave_);
+}
+
+SpareTerminal::~SpareTerminal() {
+  close(master_);
+  close(slave_);
+}
+
+void SpareTerminal::Type(const std::string& bytes) { WriteAll(master_, bytes); }
+
+bool SpareTerminal::WaitFor(const std::string& text, int timeoutMs) {
+  long end = NowMs() + timeoutMs;
+  while (screen_.find(text) == std::string::npos) {
+    long left = end - NowMs();
+    if (left <= 0) return false;
+    ReadInto(master_, screen_, static_cast<int>(left < 50 ? left : 50));
+  }
+  return true;
+}
+
+termios SpareTerminal::ModesNow() const {
+  termios now{};
+  tcgetattr(slave_, &now);
+  return now;
+}

@@ -288,7 +288,7 @@ class Bench:
     def echo_latency(self):
         keys = 20 if self.smoke else 200
         gap = 0.005
-        door_med, ref_med, ratios, worst = [], [], [], 0.0
+        door_med, ref_med, ratios, worst, ref_worst, slow = [], [], [], 0.0, 0.0, []
         for _ in range(self.runs):
             door, reader, line, console = self.door_at_question()
             self.drain(console.master)
@@ -306,13 +306,21 @@ class Bench:
             door_med.append(statistics.median(door_times))
             ref_med.append(statistics.median(ref_times))
             ratios.append(door_med[-1] / ref_med[-1])
+            if max(door_times) > worst:
+                where = (len(door_med), door_times.index(max(door_times)))
             worst = max(worst, max(door_times))
+            ref_worst = max(ref_worst, max(ref_times))
+            slow += [(len(door_med), i, t) for i, t in enumerate(door_times) if t >= 5.0]
         ratio = statistics.median(ratios)
         return Figure(
             f"2. Echo latency: {keys} keys typed into the line editor, median ms",
             "ms", 3, door_med, statistics.median(ref_med), "ref_echo: read and write a byte",
             "ratio <= 1.5, every echo < 5 ms", ratio <= 1.5 and worst < 5.0,
-            ratio=ratio, extra=f"slowest echo {worst:.3f} ms")
+            ratio=ratio,
+            extra=f"slowest echo {worst:.3f} ms (run {where[0]}, key {where[1] + 1}; "
+                  f"reference's slowest {ref_worst:.3f} ms); "
+                  f"{len(slow)} of {keys * self.runs} at 5 ms or more"
+                  + "".join(f"; run {r} key {k}: {t:.1f} ms" for r, k, t in slow[:5]))
 
     # --- 3. throughput ----------------------------------------------------
 

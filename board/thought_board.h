@@ -34,4 +34,18 @@ void ReadTextLine(DosTextFile& file, Text255& destination);
 
 // The editor and the review (their own files).
 void EditThought();
+// One review pass: the bad-word screen, then the command prompt and the
+// chosen command (Quit, Abort, Save or List).
 void ReviewThought();
+// Normalises slots 1 to 12 against BADWORDS.DAT, read afresh; a slot that
+// holds an entry ends the program with exit code 2.
+void ScreenBadWords();
+// Replaces QUILLBOX.THT with the thought; sets ReviewDone.
+void SaveThought();
+// Shows the thought as a Save would store it; clears ReviewDone.
+void ListThought();
+// Lower case, then a capital at every letter that starts a word (after a
+// space, or first in the text).
+Text255 NormaliseText(const Text255& text);
+// A to Z become a to z; every other character stays.
+Text255 LowerCaseText(const Text255& text);

@@ -65,6 +65,16 @@ void ReadTextDropFile(const TextDropLayout& layout, std::string_view switchText)
 void ReadDropRecord(const DropRecordLayout& layout, std::string_view switchText);
 void ReadFixedDropFile(std::string_view fileName, std::string_view switchText);
 
+// A drop file's time as a real number: an optional sign, decimal digits, an
+// optional fraction and exponent, nothing else (no blanks). False for any
+// other text, an empty one, or a value beyond the range of a real.
+bool TextToReal(std::string_view text, double& value);
+// The whole minutes of a drop file's time (in minutes, or in seconds divided
+// by 60), truncated toward zero and kept to its low 16 bits.
+std::int16_t WholeMinutes(double time, bool inMinutes);
+// The value of a Microsoft Binary Format single (4 bytes, exponent last).
+double MbfSingleToReal(const std::uint8_t bytes[4]);
+
 // The drop file's path from the directory in the switch text; ends the
 // process with code 9 when that directory is not usable.
 Text79 DropFilePath(std::string_view switchText, std::string_view fileName);

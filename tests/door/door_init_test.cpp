@@ -147,12 +147,13 @@ const InitCase kCases[] = {
     {"W", {"/W"}, 4, MISSING("CallInfo.BBS"), nullptr},
     {"R", {"/R"}, 4, MISSING("DoorInfo.Def"), nullptr},
     {"RNumbered", {"/R1"}, 4, MISSING("DorInfo1.Def"), nullptr},
-    {"RNotADigit", {"/Rx"}, 4, MISSING("DoorInfo.Def"), nullptr},
+    // What is left after the letter is the directory, which does not exist.
+    {"RNotADigit", {"/Rx"}, 9, "x\\ is not a valid path.", nullptr},
     {"O", {"/O"}, 4, MISSING("LastUser.Dat"), nullptr},
     {"ONumberedCaseKept", {"/O0a"}, 4, MISSING("LastUS0a.Dat"), nullptr},
     {"ONumberedLowerLetter", {"/o1F"}, 4, MISSING("LastUS1F.Dat"), nullptr},
-    {"OOneDigitOnly", {"/O1"}, 4, MISSING("LastUser.Dat"), nullptr},
-    {"ONotHex", {"/O0g"}, 4, MISSING("LastUser.Dat"), nullptr},
+    {"OOneDigitOnly", {"/O1"}, 9, "1\\ is not a valid path.", nullptr},
+    {"ONotHex", {"/O0g"}, 9, "0g\\ is not a valid path.", nullptr},
     {"NineThenDropFile", {"/9", "/D"}, 7, "Duplicate directives.", nullptr},
     {"NineTwice", {"/9", "/9"}, 7, nullptr, nullptr},
     {"Nine", {"/9"}, kStarts, nullptr, [] {

@@ -45,11 +45,12 @@ PtySession::PtySession(const PtyOptions& options) {
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     for (const std::string& e : options.env) putenv(strdup(e.c_str()));
+    const char* program = options.program.empty() ? QUILLBOX_BINARY : options.program.c_str();
     std::vector<char*> argv;
-    argv.push_back(strdup(QUILLBOX_BINARY));
+    argv.push_back(strdup(program));
     for (const std::string& a : options.args) argv.push_back(strdup(a.c_str()));
     argv.push_back(nullptr);
-    execv(QUILLBOX_BINARY, argv.data());
+    execv(program, argv.data());
     _exit(127);
   }
   slaveKeep_ = slave;

@@ -14,6 +14,7 @@ struct PtyOptions {
   std::vector<std::string> args;         // command-line switches
   std::vector<std::string> env;          // extra NAME=VALUE entries
   bool utf8 = false;                     // LANG=C.UTF-8 rather than LANG=C
+  std::string program = "";              // the program to run; empty: build/quillbox
 };
 
 class PtySession {

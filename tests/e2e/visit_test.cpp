@@ -122,7 +122,9 @@ TEST(Screen, CodePage437BecomesUtf8OnAUtf8Terminal) {
   ASSERT_TRUE(door.WaitFor("\xE2\x95\x90\xE2\x95\x90"));  // the rule, U+2550
   EXPECT_EQ(door.Screen().find('\xCD'), std::string::npos);
   door.Type("\x1b");
-  door.Wait();
+  ASSERT_TRUE(door.WaitFor("ENTER COMMAND"));
+  door.Type("q");
+  EXPECT_EQ(door.Wait(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+# Installing and packaging: the program with its manual page and README, and
+# the door library (static libraries, public headers, CMake package config)
+# for other doors. Included from the top CMakeLists.txt.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# The package version is the project's version, or the version of a release
+# tag vX.Y.Z standing on the commit being built.
+set(QUILLBOX_PACKAGE_VERSION ${PROJECT_VERSION})
+find_package(Git QUIET)
+if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+  execute_process(
+    COMMAND ${GIT_EXECUTABLE} describe --tags --exact-match --match "v[0-9]*" HEAD
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    OUTPUT_VARIABLE quillbox_tag OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE quillbox_tag_result ERROR_QUIET)
+  if(quillbox_tag_result EQUAL 0 AND quillbox_tag MATCHES "^v([0-9]+\\.[0-9]+\\.[0-9]+)$")
+    set(QUILLBOX_PACKAGE_VERSION ${CMAKE_MATCH_1})
+  endif()
+endif()
+if(NOT QUILLBOX_PACKAGE_VERSION VERSION_EQUAL PROJECT_VERSION)
+  message(STATUS "Release tag v${QUILLBOX_PACKAGE_VERSION} differs from the project version ${PROJECT_VERSION}")
+endif()
+
+# ---------------------------------------------------------------- the program
+
+install(TARGETS quillbox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+
+# Manual pages are installed compressed, as man-db and Debian expect them.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(QUILLBOX_MANPAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/quillbox.1.gz)
+add_custom_command(
+  OUTPUT ${QUILLBOX_MANPAGE_GZ}
+  COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${PROJECT_SOURCE_DIR}/docs/quillbox.1 > ${QUILLBOX_MANPAGE_GZ}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/quillbox.1
+  COMMENT "Compressing the manual page quillbox(1)"
+  VERBATIM)
+add_custom_target(quillbox_manpage ALL DEPENDS ${QUILLBOX_MANPAGE_GZ})
+install(FILES ${QUILLBOX_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+
+# ---------------------------------------------------------------- the door library
+
+add_library(quillbox::door ALIAS door)
+add_library(quillbox::door_platform ALIAS door_platform)
+target_compile_features(door_platform PUBLIC cxx_std_20)
+
+# The headers keep their source layout under include/quillbox, so the
+# library's own includes ("platform/text.h") resolve there as in the tree.
+set(QUILLBOX_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/quillbox)
+set_property(TARGET door_platform PROPERTY INTERFACE_INCLUDE_DIRECTORIES
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+  $<INSTALL_INTERFACE:${QUILLBOX_INCLUDE_DIR}>)
+
+# Every door header is public; of the platform, the services a door calls and
+# the host entry, not the platform's internal wiring or its device cores.
+install(DIRECTORY door/ DESTINATION ${QUILLBOX_INCLUDE_DIR}/door
+  COMPONENT development FILES_MATCHING PATTERN "*.h")
+install(FILES platform/pc.h platform/text.h
+  DESTINATION ${QUILLBOX_INCLUDE_DIR}/platform COMPONENT development)
+install(FILES platform/host/host.h
+  DESTINATION ${QUILLBOX_INCLUDE_DIR}/platform/host COMPONENT development)
+
+install(TARGETS door door_platform EXPORT quillbox-targets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+set(QUILLBOX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/quillbox)
+install(EXPORT quillbox-targets NAMESPACE quillbox:: DESTINATION ${QUILLBOX_CMAKE_DIR}
+  COMPONENT development)
+configure_package_config_file(cmake/quillbox-config.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/quillbox-config.cmake
+  INSTALL_DESTINATION ${QUILLBOX_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/quillbox-config-version.cmake
+  VERSION ${QUILLBOX_PACKAGE_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quillbox-config.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/quillbox-config-version.cmake
+  DESTINATION ${QUILLBOX_CMAKE_DIR} COMPONENT development)
+
+install(FILES docs/writing-a-door.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
+install(DIRECTORY examples/greeter DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+  COMPONENT development)
+
+# ---------------------------------------------------------------- Debian packages
+
+# Two packages: quillbox (the program, for sysops) and quillbox-dev (the
+# library, for door authors).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quillbox)
+set(CPACK_PACKAGE_VERSION ${QUILLBOX_PACKAGE_VERSION})
+set(CPACK_PACKAGE_VENDOR "QUILLBOX")
+set(CPACK_PACKAGE_CONTACT "QUILLBOX maintainers <quillbox@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program development)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# No CPACK_PACKAGE_DESCRIPTION_SUMMARY: CPack would put it in front of each
+# description; the first line of each description below is its summary.
+
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quillbox)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "BBS door: a thought for the next caller
+QUILLBOX is a door program for bulletin-board systems on Linux. It shows
+the thought the previous caller left and lets this caller leave one for
+the next, screened against the sysop's bad-word list. It reads fourteen
+drop-file layouts and talks to the caller on a serial line, a pty or a
+socket, mirrored on the sysop's local screen.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME quillbox-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libncurses-dev")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "BBS door library of QUILLBOX (static library and headers)
+The door library under QUILLBOX, for writing other BBS doors in C++20:
+command line and drop-file start-up, caller input and output over an
+interrupt-fed UART driver on a small virtual PC, the sysop's keys and
+screen control. With a CMake package (find_package(quillbox)), a guide
+and an example door.")
+
+include(CPack)

@@ -1,0 +1,528 @@
+// The review: normalised case, the bad-word screen, the command prompt, the
+// listing and the thought file, its replacement in one step included.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/thought_board.h"
+#include "door/link/caller_io.h"
+#include "door/startup/session.h"
+#include "platform/host/host.h"
+#include "platform/pc.h"
+#include "tests/support/test_host.h"
+
+// The modem of the virtual PC has no carrier to drop yet, so the unit tests
+// take the carrier away at the link: the test binary is linked with
+// --wrap=DoorCarrierPresent, and every call from outside the serial driver
+// comes here.
+bool CarrierGone = false;
+extern "C" bool __real__Z18DoorCarrierPresentv();
+extern "C" bool __wrap__Z18DoorCarrierPresentv() {
+  return !CarrierGone && __real__Z18DoorCarrierPresentv();
+}
+
+namespace {
+
+// A fresh process as the board's entry leaves it: the caller is "Sysop".
+void Fresh() {
+  TestHostInstall();
+  DoorSession.CallerName = "Sysop";
+  CarrierGone = false;
+}
+
+const std::string kName = "A Word Of Wisdom From Sysop\r\n \r\n";
+const std::string kPrompt = " \r\nENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ";
+const std::string kUnwanted = " is a word in your text that is not wanted on this system! Aborting!\r\n";
+
+// The slots as the editor leaves them after a blank line: the typed lines,
+// two empty slots, single spaces after them, slot 13 untouched.
+void Typed(const std::vector<std::string>& lines) {
+  for (int slot = 1; slot <= 12; ++slot) ThoughtLines[slot] = " ";
+  std::size_t slot = 1;
+  for (const std::string& line : lines) ThoughtLines[slot++] = line;
+  for (std::size_t end = slot; end <= slot + 1 && end <= 12; ++end) ThoughtLines[end].Clear();
+}
+
+// Keys typed one at a time, each when the door next waits for input, so
+// that a flush before the read does not eat them.
+void TypeWhenAsked(const std::string& script, std::function<void(char)> onKey = nullptr) {
+  auto left = std::make_shared<std::string>(script);
+  TestHost.onWait = [left, onKey] {
+    if (left->empty() || !TestHost.keys.empty()) return;
+    char key = (*left)[0];
+    left->erase(0, 1);
+    if (onKey) onKey(key);
+    TestHost.keys = std::string(1, key);
+  };
+}
+
+// Runs the review passes as the visit does, until Save, Quit or Abort.
+void ReviewUntilDone() {
+  do {
+    CarrierCheckpoint();
+    ReviewThought();
+  } while (!ReviewDone);
+}
+
+// Puts `watcher` in the place of the local screen.
+void WatchScreen(bool (*watcher)(const char*, std::size_t)) { Host.consoleWrite = watcher; }
+
+std::vector<std::string> FolderFiles() {
+  std::vector<std::string> names;
+  DIR* d = opendir(".");
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  if (d) closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Thought(const std::vector<std::string>& lines) {
+  std::string file = kName;
+  for (const std::string& line : lines) file += line + "\r\n";
+  return file;
+}
+
+class Review : public ::testing::Test {
+ protected:
+  void SetUp() override { Fresh(); }
+  void TearDown() override { CarrierGone = false; }
+  TempFolder folder;
+};
+
+// ---------------------------------------------------------------- case
+
+TEST(LowerCaseText, OnlyAToZChange) {
+  EXPECT_EQ(LowerCaseText("ABC xyz [@Z] 09 \x8E\x99").View(), "abc xyz [@z] 09 \x8E\x99");
+}
+
+TEST(NormaliseText, CapitalsAtWordStarts) {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"hELLO wORLD", "Hello World"}, {"(the END)", "(The End)"}, {"don't STOP", "Don't Stop"},
+      {"x-RAY", "X-ray"},             {"3rd time", "3Rd Time"},   {"", ""},
+      {" ", " "},                     {"  two  spaces ", "  Two  Spaces "},
+      {"a\tb,c.d", "A\tb,c.d"},       {"\x84l\x8E", "\x84L\x8E"},  // accented letters stay
+  };
+  for (const auto& c : cases) {
+    Text255 once = NormaliseText(c.in);
+    EXPECT_EQ(once.View(), c.out) << c.in;
+    EXPECT_EQ(NormaliseText(once).View(), once.View()) << c.in;  // idempotent
+  }
+  Text255 full(std::string(255, 'Q'));
+  EXPECT_EQ(NormaliseText(full).View(), "Q" + std::string(254, 'q'));
+}
+
+// ---------------------------------------------------------------- screen
+
+struct ScreenCase {
+  const char* name;
+  bool listPresent;
+  std::string list;
+  bool listReadOnly;
+  std::string typed;    // slot 1
+  int exitCode;         // -1: the screen returns
+  std::string result;   // on exit 2 the entry shown; otherwise slot 1 afterwards
+};
+
+class Screen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(Screen, RejectsOrNormalises) {
+  const ScreenCase& c = GetParam();
+  Fresh();
+  TempFolder folder;
+  if (c.listPresent) {
+    folder.Write("BADWORDS.DAT", c.list);
+    if (c.listReadOnly) chmod("BADWORDS.DAT", 0444);
+  }
+  Typed({c.typed});
+  ThoughtLines[13] = "heck";  // slot 13 is never screened
+  EXPECT_EQ(RunToExit(ScreenBadWords), c.exitCode);
+  if (c.exitCode == 2) {
+    EXPECT_EQ(TestHost.screen, c.result + kUnwanted);
+  } else {
+    EXPECT_EQ(TestHost.screen, "");
+    EXPECT_EQ(ThoughtLines[1].View(), c.result);
+    EXPECT_EQ(ThoughtLines[13].View(), "heck");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Screen,
+    ::testing::Values(
+        ScreenCase{"WordInCapitals", true, "heck\r\n", false, "oh HECK", 2, "Heck"},
+        ScreenCase{"EntryInCapitals", true, "HECK\r\n", false, "well heck", 2, "Heck"},
+        ScreenCase{"AtAWordStart", true, "heck\r\n", false, "heckle", 2, "Heck"},
+        ScreenCase{"InTheMiddleOfAWord", true, "heck\r\n", false, "check", -1, "Check"},
+        ScreenCase{"AfterPunctuation", true, "heck\r\n", false, "oh,heck", -1, "Oh,heck"},
+        ScreenCase{"SecondEntry", true, "darn\r\nheck\r\n", false, "what the heck", 2, "Heck"},
+        ScreenCase{"WithASpace", true, "bad word\r\n", false, "BAD WORD", 2, "Bad Word"},
+        ScreenCase{"WithASpaceNotTwo", true, "bad word\r\n", false, "bad  word", -1, "Bad  Word"},
+        ScreenCase{"SingleSpace", true, " \r\n", false, "fine", 2, " "},
+        ScreenCase{"EmptyEntries", true, "\r\n\r\n\r\n", false, "hELLO", -1, "Hello"},
+        ScreenCase{"NoList", false, "", false, "hELLO", -1, "hELLO"},
+        ScreenCase{"EmptyList", true, "", false, "hELLO", -1, "Hello"},
+        ScreenCase{"ReadOnlyList", true, "heck\r\n", true, "heck", -1, "heck"},
+        ScreenCase{"CtrlZEndsTheList", true, "darn\x1aheck\r\n", false, "heck", -1, "Heck"},
+        ScreenCase{"BeforeCtrlZ", true, "darn\x1aheck\r\n", false, "darn it", 2, "Darn"},
+        ScreenCase{"LfEndedList", true, "darn\nheck\n", false, "oh HECK", 2, "Heck"},
+        ScreenCase{"CrEndedList", true, "darn\rheck\r", false, "oh HECK", 2, "Heck"},
+        ScreenCase{"NoFinalLineEnd", true, "darn\r\nheck", false, "oh HECK", 2, "Heck"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Review, ScreenNormalisesSlotsOneToTwelve) {
+  folder.Write("BADWORDS.DAT", "zzz\r\n");
+  for (int slot = 1; slot <= 13; ++slot) ThoughtLines[slot] = "aBC dEF";
+  ScreenBadWords();
+  for (int slot = 1; slot <= 12; ++slot) EXPECT_EQ(ThoughtLines[slot].View(), "Abc Def") << slot;
+  EXPECT_EQ(ThoughtLines[13].View(), "aBC dEF");
+}
+
+TEST_F(Review, ScreenMatchInALaterSlot) {
+  folder.Write("BADWORDS.DAT", "heck\r\n");
+  Typed({"fine", "fine", "fine", "oh heck"});
+  EXPECT_EQ(RunToExit(ScreenBadWords), 2);
+  EXPECT_EQ(TestHost.screen, "Heck" + kUnwanted);
+}
+
+// ---------------------------------------------------------------- prompt
+
+TEST_F(Review, OnlyQAbortSaveListAreCommands) {
+  struct {
+    const char* keys;
+    std::string after;
+  } cases[] = {
+      {"\r x\x1bq", "Quit!\r\n \r\n"},
+      {"Q", "Quit!\r\n \r\n"},
+      {"a", "Abort!\r\nAborted!!!\r\n \r\n"},
+      {"9A", "Abort!\r\nAborted!!!\r\n \r\n"},
+  };
+  folder.Write("QUILLBOX.THT", "old\r\n");
+  for (const auto& c : cases) {
+    Fresh();
+    Typed({"hello"});
+    TypeWhenAsked(c.keys);
+    ReviewThought();
+    EXPECT_TRUE(ReviewDone) << c.keys;
+    EXPECT_EQ(TestHost.screen, kPrompt + c.after) << c.keys;
+    EXPECT_EQ(folder.Read("QUILLBOX.THT"), "old\r\n");
+  }
+}
+
+// ---------------------------------------------------------------- save
+
+struct SaveCase {
+  const char* name;
+  std::vector<std::string> slots;  // slots 1 to 13 as they stand at Save
+  std::string file;
+};
+
+std::vector<std::string> EscapeOnLineTwo(const std::string& slot13) {
+  std::vector<std::string> slots = {"first line", "par"};
+  for (int slot = 3; slot <= 12; ++slot) slots.push_back(" ");
+  slots.push_back(slot13);
+  return slots;
+}
+
+std::vector<std::string> TenLines() {
+  std::vector<std::string> slots;
+  for (int i = 1; i <= 10; ++i) slots.push_back("line " + std::to_string(i));
+  slots.push_back("");
+  slots.push_back(" ");
+  slots.push_back("");
+  return slots;
+}
+
+std::string TenLinesFile() {
+  std::string file = kName;
+  for (int i = 1; i <= 10; ++i) file += "line " + std::to_string(i) + "\r\n";
+  return file;
+}
+
+class Save : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(Save, StoresTheLayout) {
+  const SaveCase& c = GetParam();
+  Fresh();
+  TempFolder folder;
+  folder.Write("QUILLBOX.THT", "the previous thought\r\n");
+  for (std::size_t i = 0; i < c.slots.size(); ++i) ThoughtLines[i + 1] = c.slots[i];
+  SaveThought();
+  EXPECT_TRUE(ReviewDone);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), c.file);
+  std::size_t lines = 0;
+  for (std::size_t at = c.file.find("\r\n"); at != std::string::npos; at = c.file.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  EXPECT_EQ(TestHost.screen, "Save!\r\nSaving..." + std::string(lines - 2, '.'));
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"QUILLBOX.THT"});  // nothing left over
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Save,
+    ::testing::Values(
+        SaveCase{"BlankFirstLine", {"", "", " "}, kName + "\r\n"},
+        SaveCase{"OneLine", {"hello world", ""}, Thought({"hello world"})},
+        SaveCase{"TenLines", TenLines(), TenLinesFile()},
+        SaveCase{"EscapeOnLineTwo",
+                 EscapeOnLineTwo(""),
+                 Thought({"first line", "par", " ", " ", " ", " ", " ", " ", " ", " ", " ", " "})},
+        SaveCase{"EscapeOnLineTwoSlot13Set",
+                 EscapeOnLineTwo("thirteen"),
+                 Thought({"first line", "par", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ",
+                          "thirteen"})},
+        SaveCase{"CtrlZStoredUnchanged", {"a\x1a" "z", ""}, Thought({"a\x1a" "z"})},
+        SaveCase{"FullLength", {std::string(255, 'w'), ""}, Thought({std::string(255, 'w')})}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Review, SaveWritesTheCallersName) {
+  DoorSession.CallerName = "Fred Bloggs";
+  Typed({"hi"});
+  SaveThought();
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), "A Word Of Wisdom From Fred Bloggs\r\n \r\nhi\r\n");
+}
+
+TEST_F(Review, SaveReplacesAFileOfAnotherCase) {
+  folder.Write("quillbox.tht", "old\r\n");
+  Typed({"new"});
+  SaveThought();
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"quillbox.tht"});
+  EXPECT_EQ(folder.Read("quillbox.tht"), Thought({"new"}));
+}
+
+TEST_F(Review, SaveOverAReadOnlyThoughtIsAProgramError) {
+  folder.Write("QUILLBOX.THT", "old\r\n");
+  chmod("QUILLBOX.THT", 0444);
+  Typed({"new"});
+  EXPECT_EQ(RunToExit(SaveThought), 1);
+  EXPECT_EQ(TestHost.screen, "Save!\r\nProgram Error! Please Notify The Sysop!\r\n");
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), "old\r\n");
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"QUILLBOX.THT"});
+}
+
+TEST_F(Review, SaveWhereNoFileCanBeMadeIsAProgramError) {
+  ASSERT_EQ(rmdir(folder.path().c_str()), 0);  // the current folder is gone
+  Typed({"new"});
+  EXPECT_EQ(RunToExit(SaveThought), 1);
+  EXPECT_EQ(TestHost.screen, "Save!\r\nProgram Error! Please Notify The Sysop!\r\n");
+}
+
+// A file-size limit makes the thought file's writes fail part-way, as a
+// full disk does.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+  }
+  rlimit saved{};
+  void (*previous)(int) = nullptr;
+};
+
+TEST_F(Review, FailedWriteKeepsTheOldThought) {
+  folder.Write("QUILLBOX.THT", "old\r\n");
+  Typed({"hello world", "second line"});
+  int code;
+  {
+    FileSizeLimit limit(40);
+    code = RunToExit(SaveThought);
+  }
+  EXPECT_EQ(code, PcFatalExitCode);
+  EXPECT_NE(TestHost.screen.find("cannot write the thought file"), std::string::npos);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), "old\r\n");
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"QUILLBOX.THT"});
+}
+
+bool MakeThoughtFileAFolderAtSaving(const char* bytes, std::size_t count) {
+  std::string text(bytes, count);
+  if (text == "Saving...") {
+    mkdir("QUILLBOX.THT", 0755);
+    // A file inside keeps the rename from replacing the folder.
+    FILE* f = std::fopen("QUILLBOX.THT/inside", "w");
+    if (f) std::fclose(f);
+  }
+  TestHost.screen += text;
+  return true;
+}
+
+TEST_F(Review, FailedRenameErasesTheNewFile) {
+  Typed({"hello"});
+  WatchScreen(MakeThoughtFileAFolderAtSaving);
+  EXPECT_EQ(RunToExit(SaveThought), PcFatalExitCode);
+  EXPECT_NE(TestHost.screen.find("cannot replace the thought file"), std::string::npos);
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"QUILLBOX.THT"});
+}
+
+bool TerminateAtFirstDot(const char* bytes, std::size_t count) {
+  if (std::string(bytes, count) == ".") HostSignalsSeen.terminate = SIGTERM;
+  TestHost.screen.append(bytes, count);
+  return true;
+}
+
+TEST_F(Review, SigtermDuringSaveKeepsTheOldThought) {
+  folder.Write("QUILLBOX.THT", "old\r\n");
+  Typed({"one", "two", "three"});
+  WatchScreen(TerminateAtFirstDot);
+  EXPECT_EQ(RunToExit(SaveThought), 128 + SIGTERM);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), "old\r\n");
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"QUILLBOX.THT"});
+}
+
+std::vector<std::string> NewFilesAtSaving;
+
+bool NoteNewFilesAtSaving(const char* bytes, std::size_t count) {
+  if (std::string(bytes, count) == "Saving...") NewFilesAtSaving = FolderFiles();
+  TestHost.screen.append(bytes, count);
+  return true;
+}
+
+// Another node's Save in progress holds a file of the name this one would
+// take first: this Save takes another name and leaves that file alone.
+TEST_F(Review, AnotherNodesNewFileIsLeftAlone) {
+  Typed({"mine"});
+  WatchScreen(NoteNewFilesAtSaving);
+  SaveThought();
+  ASSERT_EQ(NewFilesAtSaving.size(), 1u);
+  std::string taken = NewFilesAtSaving[0];
+  EXPECT_NE(taken, "QUILLBOX.THT");
+  ASSERT_EQ(std::remove("QUILLBOX.THT"), 0);
+
+  Fresh();  // the same clock again: the same first name
+  folder.Write(taken, "the other node's thought, half written");
+  Typed({"mine"});
+  SaveThought();
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), Thought({"mine"}));
+  EXPECT_EQ(folder.Read(taken), "the other node's thought, half written");
+  std::vector<std::string> expected = {"QUILLBOX.THT", taken};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderFiles(), expected);
+}
+
+// ---------------------------------------------------------------- list
+
+TEST_F(Review, ListShowsWhatSaveStores) {
+  Typed({"one", "two"});
+  ListThought();
+  EXPECT_FALSE(ReviewDone);
+  EXPECT_EQ(TestHost.screen, "List!\r\n\r\n" + kName + "one\r\ntwo\r\n");
+}
+
+TEST_F(Review, ListWithAnEmptyFirstSlotShowsOnlyTheHeader) {
+  Typed({""});
+  ListThought();
+  EXPECT_EQ(TestHost.screen, "List!\r\n\r\n" + kName);
+}
+
+TEST_F(Review, ListStopsAtSlot13) {
+  for (int slot = 1; slot <= 13; ++slot) ThoughtLines[slot] = "s" + std::to_string(slot);
+  ListThought();
+  std::string shown = "List!\r\n\r\n" + kName;
+  for (int slot = 1; slot <= 13; ++slot) shown += "s" + std::to_string(slot) + "\r\n";
+  EXPECT_EQ(TestHost.screen, shown);
+}
+
+TEST_F(Review, ListThenSave) {
+  folder.Write("BADWORDS.DAT", "");
+  Typed({"hELLO wORLD", "sECOND"});
+  TypeWhenAsked("ls");
+  ReviewUntilDone();
+  EXPECT_EQ(TestHost.screen, kPrompt + "List!\r\n\r\n" + kName + "Hello World\r\nSecond\r\n" + kPrompt +
+                                 "Save!\r\nSaving..." "..");
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), Thought({"Hello World", "Second"}));
+}
+
+TEST_F(Review, EveryPassReadsTheListAfresh) {
+  folder.Write("QUILLBOX.THT", "old\r\n");
+  Typed({"hello world"});
+  // The sysop adds an entry while the caller reads the listing.
+  TypeWhenAsked("ls", [this](char key) {
+    if (key == 'l') folder.Write("BADWORDS.DAT", "world\n");
+  });
+  EXPECT_EQ(RunToExit(ReviewUntilDone), 2);
+  EXPECT_NE(TestHost.screen.find("World" + kUnwanted), std::string::npos);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), "old\r\n");
+}
+
+// ---------------------------------------------------------------- carrier
+
+bool DropCarrierAtSecondDot(const char* bytes, std::size_t count) {
+  static int dots = 0;
+  std::string text(bytes, count);
+  if (text == "Saving...") dots = 0;
+  if (text == "." && ++dots == 2) CarrierGone = true;
+  TestHost.screen += text;
+  return true;
+}
+
+// A remote caller on COM1 whose keys the test types at the local keyboard.
+void Remote() {
+  DoorSession.LocalOnly = false;
+  DoorSession.RemoteActive = true;
+  DoorOpenPort();
+}
+
+TEST_F(Review, CarrierLostDuringSaveStoresTheLinesSoFar) {
+  Remote();
+  folder.Write("QUILLBOX.THT", "old\r\n");
+  Typed({"one", "two", "three", "four"});
+  WatchScreen(DropCarrierAtSecondDot);
+  SaveThought();
+  EXPECT_TRUE(ReviewDone);
+  EXPECT_EQ(TestHost.screen, "Save!\r\nSaving..." "..");
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), Thought({"one", "two"}));
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"QUILLBOX.THT"});
+}
+
+bool DropCarrierAtFirstLine(const char* bytes, std::size_t count) {
+  std::string text(bytes, count);
+  if (text == "one") CarrierGone = true;
+  TestHost.screen += text;
+  return true;
+}
+
+TEST_F(Review, CarrierLostDuringListEndsAtTheNextPrompt) {
+  Remote();
+  Typed({"one", "two", "three"});
+  TypeWhenAsked("l");
+  WatchScreen(DropCarrierAtFirstLine);
+  EXPECT_EQ(RunToExit(ReviewUntilDone), 0);
+  std::string screen = TestHost.screen;
+  std::string listed = kPrompt + "List!\r\n\r\n" + kName + "one\r\n";
+  EXPECT_EQ(screen.substr(0, listed.size()), listed);
+  EXPECT_EQ(screen.find("two"), std::string::npos);
+  std::size_t second = screen.find(kPrompt, kPrompt.size());
+  ASSERT_NE(second, std::string::npos);  // the next pass asks again
+  EXPECT_NE(screen.find("Carrier Dropped.", second), std::string::npos);
+}
+
+TEST_F(Review, CarrierLostDuringTheScreenStopsAfterTheEntryInHand) {
+  Remote();
+  folder.Write("BADWORDS.DAT", "darn\r\nheck\r\n");
+  Typed({"oh heck"});
+  CarrierGone = true;
+  EXPECT_EQ(RunToExit(ReviewThought), 0);  // the prompt, then the carrier exit
+  EXPECT_EQ(TestHost.screen.find(kUnwanted), std::string::npos);
+  EXPECT_EQ(TestHost.screen.substr(0, kPrompt.size()), kPrompt);
+  EXPECT_NE(TestHost.screen.find("Carrier Dropped."), std::string::npos);
+  EXPECT_EQ(ThoughtLines[1].View(), "Oh Heck");
+}
+
+}  // namespace

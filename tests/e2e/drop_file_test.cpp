@@ -1,0 +1,95 @@
+// The door started by a BBS with a drop file: /S on a directory holding a
+// full 52-line DOOR.SYS, as the BBS writes it on DOS and on Linux.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ostream>
+#include <string>
+
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+// Cases print as their names in the test list.
+template <typename T>
+  requires requires(const T& c) { c.name; }
+void PrintTo(const T& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
+
+// A 52-line GAP DOOR.SYS of a local caller named JOHN DOE with 45 minutes
+// left and a 24-line screen. `mixed`: every third line ends in LF alone.
+std::string DoorSys(const std::string& end, bool mixed = false) {
+  std::string bytes;
+  for (int n = 1; n <= 52; ++n) {
+    std::string line = "field " + std::to_string(n);
+    if (n == 1) line = "COM0:";
+    if (n == 10) line = "JOHN DOE";
+    if (n == 19) line = "45";
+    if (n == 21) line = "24";
+    bytes += line + (mixed && n % 3 == 0 ? "\n" : end);
+  }
+  return bytes;
+}
+
+struct DoorSysCase {
+  const char* name;
+  const char* fileName;
+  std::string bytes;
+};
+
+class DoorSysRun : public ::testing::TestWithParam<DoorSysCase> {};
+
+TEST_P(DoorSysRun, StartsWithoutAnError) {
+  const DoorSysCase& c = GetParam();
+  ScratchFolder folder;
+  mkdir((folder.path() + "/bbs").c_str(), 0755);
+  folder.Write(std::string("bbs/") + c.fileName, c.bytes);
+  PtySession door({folder.path(), {"/S:" + folder.path() + "/bbs"}, {}, false});
+  ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Screen();
+  EXPECT_EQ(door.Screen().find("ERROR"), std::string::npos) << door.Screen();
+  door.Type("n");
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_FALSE(folder.Exists("QUILLBOX.ERR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoorSysRun,
+    ::testing::Values(DoorSysCase{"CrLf", "DOOR.SYS", DoorSys("\r\n")},
+                      DoorSysCase{"LfOnly", "DOOR.SYS", DoorSys("\n")},
+                      DoorSysCase{"MixedLineEnds", "DOOR.SYS", DoorSys("\r\n", true)},
+                      DoorSysCase{"LowerCaseName", "door.sys", DoorSys("\n")}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DropFileRun, MissingDoorSysIsReportedAndLogged) {
+  ScratchFolder folder;
+  mkdir((folder.path() + "/bbs").c_str(), 0755);
+  std::string directory = folder.path() + "/bbs";
+  PtySession door({folder.path(), {"/S:" + directory}, {}, false});
+  std::string message =
+      "Unable to find " + directory + "\\Door.Sys.  Check implementation or notify Sysop.";
+  EXPECT_TRUE(door.WaitFor(message)) << door.Screen();
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_NE(folder.Read("QUILLBOX.ERR").find("ERROR 4\r\n" + message + "\r\n"), std::string::npos);
+}
+
+// The drop file's name reaches the stored thought. Needs the line editor
+// and the review's Save; enable once both are in.
+TEST(DropFileRun, CallerNameHeadsTheSavedThought) {
+  ScratchFolder folder;
+  mkdir((folder.path() + "/bbs").c_str(), 0755);
+  folder.Write("bbs/DOOR.SYS", DoorSys("\n"));
+  PtySession door({folder.path(), {"/S:" + folder.path() + "/bbs"}, {}, false});
+  ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Screen();
+  door.Type("y");
+  ASSERT_TRUE(door.WaitFor("A Blank Line To End!")) << door.Screen();
+  door.Type("Hello there\r\r");
+  ASSERT_TRUE(door.WaitFor("ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ")) << door.Screen();
+  door.Type("s");
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT").substr(0, 32), "A Word Of Wisdom From JOHN DOE\r\n");
+}
+
+}  // namespace

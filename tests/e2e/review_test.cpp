@@ -1,0 +1,251 @@
+// The whole visit on a terminal: the thought typed, screened, listed and
+// saved, then shown to the next caller; a kill and a second node during Save.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
+const std::string kEntry = "ENTER Your Message, Comment, Or Thought Now. A Blank Line To End!";
+const std::string kCommand = "ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ";
+const std::string kName = "A Word Of Wisdom From Sysop\r\n \r\n";
+
+// Everything between the first title line and the question.
+std::string Shown(const std::string& screen) {
+  std::size_t title = screen.find("QUILLBOX v1.5");
+  std::size_t question = screen.find(kQuestion);
+  if (title == std::string::npos || question == std::string::npos) return "<missing>";
+  std::size_t start = screen.find("\r\n", title) + 2;
+  return screen.substr(start, question - start);
+}
+
+// Waits until `text` stands on the screen at or after `from`.
+bool WaitForFrom(PtySession& door, const std::string& text, std::size_t from, int timeoutMs = 5000) {
+  for (int waited = 0; door.Screen().find(text, from) == std::string::npos; waited += 20) {
+    if (waited >= timeoutMs) return false;
+    door.WaitFor("\x01", 20);  // reads the screen for 20 ms
+  }
+  return true;
+}
+
+// Answers yes, types the lines and the blank line that ends the entry, and
+// waits for the command prompt.
+bool TypeThought(PtySession& door, const std::vector<std::string>& lines) {
+  if (!door.WaitFor(kQuestion)) return false;
+  door.Type("y");
+  if (!door.WaitFor(kEntry)) return false;
+  for (const std::string& line : lines) {
+    std::size_t from = door.Screen().size();
+    door.Type(line + "\r");
+    if (!WaitForFrom(door, line + "\r\n", from)) return false;
+  }
+  std::size_t from = door.Screen().size();
+  door.Type("\r");
+  return WaitForFrom(door, kCommand, from);
+}
+
+// What the next caller is shown.
+std::string NextCallerSees(const std::string& folder) {
+  PtySession door({folder, {}, {}, false});
+  if (!door.WaitFor(kQuestion)) return "<no question>";
+  std::string shown = Shown(door.Screen());
+  door.Type("n");
+  if (door.Wait() != 0) return "<bad exit>";
+  return shown;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* d = opendir(folder.c_str());
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  if (d) closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct VisitCase {
+  const char* name;
+  bool listPresent;
+  std::string list;
+  std::string stored;  // the thought file after Save
+};
+
+class Visit : public ::testing::TestWithParam<VisitCase> {};
+
+TEST_P(Visit, StoresTheThoughtForTheNextCaller) {
+  const VisitCase& c = GetParam();
+  ScratchFolder folder;
+  if (c.listPresent) folder.Write("BADWORDS.DAT", c.list);
+  {
+    PtySession door({folder.path(), {}, {}, false});
+    ASSERT_TRUE(TypeThought(door, {"hello world"})) << door.Screen();
+    door.Type("s");
+    EXPECT_EQ(door.Wait(), 0);
+    EXPECT_NE(door.Screen().find(kCommand + "Save!\r\nSaving....\r\n"), std::string::npos)
+        << door.Screen();
+  }
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), c.stored);
+  EXPECT_EQ(NextCallerSees(folder.path()), " \r\n" + c.stored + " \r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Visit,
+    ::testing::Values(VisitCase{"NoList", false, "", kName + "hello world\r\n"},
+                      VisitCase{"EmptyList", true, "", kName + "Hello World\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Visit, ListThenSave) {
+  ScratchFolder folder;
+  folder.Write("QUILLBOX.THT", "A Word Of Wisdom From Old\r\n \r\nthe old thought\r\n");
+  {
+    PtySession door({folder.path(), {}, {}, false});
+    ASSERT_TRUE(TypeThought(door, {"first line", "second line"})) << door.Screen();
+    std::size_t from = door.Screen().size();
+    door.Type("l");
+    ASSERT_TRUE(WaitForFrom(door, kCommand, from)) << door.Screen();
+    EXPECT_NE(door.Screen().find("List!\r\n\r\n" + kName + "first line\r\nsecond line\r\n \r\n" + kCommand,
+                                 from),
+              std::string::npos)
+        << door.Screen();
+    door.Type("s");
+    EXPECT_EQ(door.Wait(), 0);
+  }
+  std::string stored = kName + "first line\r\nsecond line\r\n";
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), stored);
+  EXPECT_EQ(NextCallerSees(folder.path()), " \r\n" + stored + " \r\n");
+}
+
+class UnwantedWord : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(UnwantedWord, EndsTheDoorAndKeepsTheOldThought) {
+  ScratchFolder folder;
+  const std::string old = "A Word Of Wisdom From Old\r\n \r\nthe old thought\r\n";
+  folder.Write("QUILLBOX.THT", old);
+  folder.Write("BADWORDS.DAT", GetParam());
+  PtySession door({folder.path(), {}, {}, false});
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  door.Type("y");
+  ASSERT_TRUE(door.WaitFor(kEntry));
+  door.Type("oh HECK\r");
+  ASSERT_TRUE(door.WaitFor("oh HECK\r\n"));
+  door.Type("\r");
+  EXPECT_EQ(door.Wait(), 2);
+  EXPECT_NE(
+      door.Screen().find("Heck is a word in your text that is not wanted on this system! Aborting!\r\n"),
+      std::string::npos)
+      << door.Screen();
+  EXPECT_EQ(door.Screen().find(kCommand), std::string::npos);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, UnwantedWord,
+                         ::testing::Values("heck\r\n", "darn\nheck\n", "darn\r\nheck\x1a"));
+
+// ------------------------------------------------- a kill and a second node
+
+// Traces the door until it is about to make one of `calls`, and leaves it
+// stopped there, still traced. False when it could not be traced or ended.
+bool StopBeforeSystemCall(pid_t pid, const std::vector<long>& calls) {
+  if (ptrace(PTRACE_SEIZE, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) return false;
+  if (ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  long deliver = 0;
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, pid, nullptr, deliver) != 0) return false;
+    deliver = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
+    int signal = WSTOPSIG(status);
+    if (signal == (SIGTRAP | 0x80)) {
+      __ptrace_syscall_info info{};
+      if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) return false;
+      if (info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
+      for (long call : calls) {
+        if (static_cast<long>(info.entry.nr) == call) return true;
+      }
+      continue;
+    }
+    if ((status >> 16) == PTRACE_EVENT_STOP) continue;
+    deliver = signal;  // a signal for the door: pass it on
+  }
+}
+
+const std::vector<long> kRenameCalls = {SYS_rename, SYS_renameat, SYS_renameat2};
+
+struct KillCase {
+  const char* name;
+  std::vector<long> calls;
+};
+
+class KillDuringSave : public ::testing::TestWithParam<KillCase> {};
+
+// SIGKILL cannot be caught: the new file stays behind, but the thought file
+// is never touched before the new one is complete.
+TEST_P(KillDuringSave, LeavesThePreviousThoughtWhole) {
+  ScratchFolder folder;
+  const std::string old = "A Word Of Wisdom From Old\r\n \r\nthe old thought\r\n";
+  folder.Write("QUILLBOX.THT", old);
+  PtySession door({folder.path(), {}, {}, false});
+  ASSERT_TRUE(TypeThought(door, {"the new thought", "line two"})) << door.Screen();
+  door.Type("s");
+  ASSERT_TRUE(StopBeforeSystemCall(door.Pid(), GetParam().calls));
+  kill(door.Pid(), SIGKILL);
+  EXPECT_EQ(door.Wait(), -1);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), old);
+  EXPECT_EQ(NextCallerSees(folder.path()), " \r\n" + old + " \r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KillDuringSave,
+                         ::testing::Values(KillCase{"AtTheCommit", {SYS_fsync}},
+                                           KillCase{"AtTheRename", kRenameCalls}),
+                         [](const auto& info) { return info.param.name; });
+
+// Node A is held just before it puts its thought in place while node B
+// saves; then A goes on. Each leaves its own thought whole, A's last.
+TEST(TwoNodes, SavingAtOnceLeaveOneThoughtWhole) {
+  ScratchFolder folder;
+  PtySession a({folder.path(), {}, {}, false});
+  PtySession b({folder.path(), {}, {}, false});
+  ASSERT_TRUE(TypeThought(a, {"from node a"})) << a.Screen();
+  ASSERT_TRUE(TypeThought(b, {"from node b", "second line of b"})) << b.Screen();
+  a.Type("s");
+  ASSERT_TRUE(StopBeforeSystemCall(a.Pid(), kRenameCalls));
+  b.Type("s");
+  EXPECT_EQ(b.Wait(), 0);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), kName + "from node b\r\nsecond line of b\r\n");
+  ASSERT_EQ(ptrace(PTRACE_DETACH, a.Pid(), nullptr, nullptr), 0);
+  EXPECT_EQ(a.Wait(), 0);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), kName + "from node a\r\n");
+  EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"QUILLBOX.THT"});
+}
+
+TEST(TwoNodes, SavesTypedTogether) {
+  ScratchFolder folder;
+  PtySession a({folder.path(), {}, {}, false});
+  PtySession b({folder.path(), {}, {}, false});
+  ASSERT_TRUE(TypeThought(a, {"from node a"}));
+  ASSERT_TRUE(TypeThought(b, {"from node b"}));
+  a.Type("s");
+  b.Type("s");
+  EXPECT_EQ(a.Wait(), 0);
+  EXPECT_EQ(b.Wait(), 0);
+  std::string stored = folder.Read("QUILLBOX.THT");
+  EXPECT_TRUE(stored == kName + "from node a\r\n" || stored == kName + "from node b\r\n") << stored;
+  EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"QUILLBOX.THT"});
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "platform/devices/screen_model.h"
 #include "platform/host/host.h"
 #include "platform/pc.h"
+#include "platform/pc_faults.h"
 #include "platform/pc_internal.h"
 
 namespace {
@@ -82,6 +83,13 @@ void PumpKeyboard() {
 void PcStep() {
   if (inStep) return;
   inStep = true;
+  if (++PcFaults.steps == PcFaults.signalAt) {
+    if (PcFaults.signal == 1) {
+      HostSignalsSeen.hangUp = 1;
+    } else {
+      HostSignalsSeen.terminate = PcFaults.signal;
+    }
+  }
   if (HostSignalsSeen.terminate != 0) {
     int signal = HostSignalsSeen.terminate;
     HostSignalsSeen.terminate = 0;

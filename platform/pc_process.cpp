@@ -4,6 +4,7 @@
 
 #include "platform/host/host.h"
 #include "platform/pc.h"
+#include "platform/pc_faults.h"
 #include "platform/pc_internal.h"
 
 namespace {
@@ -88,6 +89,7 @@ void PcReset() {
   hookCount = 0;
   exiting = false;
   randomState = 0x2545F491u;
+  PcFaults = PcFaultPlan{};
   BiosReset();
   PortsReset();
 }

@@ -16,6 +16,14 @@ namespace {
 
 std::string scratch;
 std::string started;  // where libFuzzer keeps its corpus and artifacts
+int firstFreeHandle = -1;  // the lowest free file handle when the input began
+bool returned = true;      // the last FuzzRun came back without ending the process
+
+int LowestFreeHandle() {
+  int fd = dup(0);
+  if (fd >= 0) close(fd);
+  return fd;
+}
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW* ftw) {
   if (ftw->level == 0) return 0;  // the scratch folder itself stays
@@ -51,9 +59,20 @@ FuzzInput::FuzzInput() {
   if (chdir(scratch.c_str()) != 0) FuzzFinding("cannot enter the scratch folder");
   nftw(scratch.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   TestHostInstall();
+  firstFreeHandle = LowestFreeHandle();
+  returned = true;
 }
 
 FuzzInput::~FuzzInput() {
+  // A door that returns must have closed every file it opened. One that
+  // ended the process had them closed by the end; here that is done for it.
+  if (firstFreeHandle >= 0) {
+    bool left = false;
+    for (int fd = firstFreeHandle; fd < firstFreeHandle + 64; ++fd) {
+      if (close(fd) == 0) left = true;
+    }
+    if (left && returned) FuzzFinding("a file left open");
+  }
   if (chdir(started.c_str()) != 0) FuzzFinding("cannot leave the scratch folder");
 }
 
@@ -66,6 +85,7 @@ void FuzzWriteFile(const char* name, const std::uint8_t* data, std::size_t size)
 
 int FuzzRun(const std::function<void()>& body) {
   int code = RunToExit(body);
+  returned = code == -1;
   if (code < -1 || code > 3) FuzzFinding("an exit code the door never gives");
   FuzzCheckState();
   return code;

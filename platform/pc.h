@@ -18,8 +18,16 @@
 //   ANSI console, from which the BIOS cursor position is answered.
 // - The local keyboard is the host's standard input, decoded into BIOS key
 //   words (scan code << 8 | character) in a 16-slot buffer.
+// - I/O ports reach the emulated devices: 8250 UARTs at 3F8h, 2F8h, 3E8h and
+//   2E8h (COM1-COM4, IRQ 4, 3, 4, 3), each wired to the host line named by
+//   DOOR_COMn and opened when the program enables the UART's interrupt or
+//   raises OUT2; the master 8259 at 20h/21h and the slave at A0h/A1h. Any
+//   other port reads FFh. A raised, unmasked line reaches the handler on its
+//   vector at the next service boundary while interrupts are on, and not
+//   again before its end-of-interrupt.
 // - PcIdle is the PC's HLT: it pushes out queued line output and sleeps in
-//   the host until input arrives or the next timer tick is due.
+//   the host until a local key or line input arrives, a stalled line can
+//   take output, or the next timer tick is due.
 // - PcExit runs the exit hooks (the door closes its link there), restores
 //   every terminal the PC changed, and ends the process. Signals and fatal
 //   faults leave the same way.
@@ -149,7 +157,8 @@ void SetVector(std::uint8_t vector, InterruptHandler handler);  // DOS function 
 void DisableInterrupts();  // CLI
 void EnableInterrupts();   // STI
 
-// HLT: flush queued output, then sleep until input or the next tick.
+// HLT: flush queued line output, then sleep until input, room on a
+// stalled line, or the next tick.
 void PcIdle();
 
 // ------------------------------------------------------------------ process

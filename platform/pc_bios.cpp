@@ -120,7 +120,7 @@ void PcIdle() {
   }
   int ports = PortsIdleTimeout();
   if (ports >= 0 && ports < timeout) timeout = ports;
-  Host.wait(timeout);
+  Host.wait(timeout, PortsWaitLines());
   PcStep();
 }
 

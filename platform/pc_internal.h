@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/host/host.h"
+
 // Ports and devices (pc_ports.cpp): take in line input, raise and deliver
 // interrupts; push queued line output to the host; shut the lines down on
 // the way out (output flushed, host modes restored, DTR as the door left it).
@@ -11,6 +13,9 @@ void PortsFlushOutput();
 void PortsShutdown();
 // Milliseconds the devices allow the idle step to sleep (-1: no limit).
 int PortsIdleTimeout();
+// The lines the idle step should wake for: input the UARTs can take, and
+// output waiting in a transmit queue.
+HostWaitLines PortsWaitLines();
 // A SIGHUP arrived: the devices say whether it was for a caller's line.
 bool PortsTakeHangUp();
 

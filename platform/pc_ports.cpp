@@ -1,32 +1,300 @@
-// I/O ports, interrupt vectors and the devices behind them.
+// I/O ports, interrupt vectors and the devices behind them: four 8250 UARTs
+// (COM1-COM4 at 3F8h, 2F8h, 3E8h, 2E8h) wired to the host's lines, and the
+// master and slave 8259 (20h/21h, A0h/A1h). Any other port reads FFh and
+// ignores writes.
 //
-// No device is wired yet: every port reads FFh and ignores writes.
+// Principles of operation
+// - Wiring as on a PC/AT: COM1 and COM3 raise IRQ 4, COM2 and COM4 IRQ 3;
+//   the slave's lines 0-7 are IRQ 8-15, cascaded on the master's IRQ 2.
+//   After power-on the master's mask is B8h (IRQ 0, 1, 2 and 6 open) and the
+//   slave's FFh; vectors 08h-0Fh serve the master, 70h-77h the slave.
+// - A COM port's host line is opened when the program first enables one of
+//   the UART's interrupts (a non-zero IER) or raises OUT2: the writes an
+//   interrupt-driven driver makes when it installs. Reading the registers,
+//   or writing LCR or MCR with OUT2 low (a hang-up of a port never
+//   installed), touches no host device. A line that cannot be opened ends
+//   the program at once with one line naming the port, the device and why.
+// - Once open, the line follows MCR: DTR and RTS go to the host whenever a
+//   write changes them (dropping DTR hangs the line up). Opening itself
+//   changes nothing on the line; the BBS hands it over with DTR raised.
+// - Received bytes wait in a small buffer here and enter RBR one at a time.
+//   At every service boundary (PortsStep) each interrupt line that is
+//   raised, unmasked and above every line in service is delivered to the
+//   handler on its vector, one after the other, while interrupts are on.
+//   The handler runs with interrupts off, as after INTA; they are on again
+//   when it returns, as after IRET. A line in service is not delivered
+//   again before its end-of-interrupt, so no handler is entered twice.
+//   A raised line whose vector holds no handler is masked at its controller
+//   and acknowledged, as the AT BIOS's default handler does.
+// - The transmit queue goes to the host line in large writes: when it is
+//   full, at the idle step, before every write to the local screen (so the
+//   caller's copy goes first), and before the line is dropped or closed;
+//   then it waits up to two seconds for a slow line to take it.
+#include "platform/devices/pic8259.h"
+#include "platform/devices/uart8250.h"
+#include "platform/host/host.h"
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
 
 namespace {
+
+constexpr int kComCount = 4;
+constexpr std::uint16_t kComBase[kComCount] = {0x03F8, 0x02F8, 0x03E8, 0x02E8};
+constexpr int kComIrq[kComCount] = {4, 3, 4, 3};
+constexpr std::size_t kInputSize = 512;
+constexpr std::uint64_t kDrainNanos = 2000000000u;  // longest wait for a slow line at a drop
+constexpr int kDeliveriesPerStep = 4096;            // a handler that never quietens its line
+constexpr std::uint8_t kIerAny = 0x0F;
+constexpr std::uint8_t kMcrDtr = 0x01;
+constexpr std::uint8_t kMcrLines = 0x03;  // DTR, RTS: what the host line sees
+constexpr std::uint8_t kMcrOut2 = 0x08;
+
+struct ComPort {
+  Uart8250 uart;
+  bool openTried;        // the install writes came; never opened twice
+  bool open;             // the host line is open
+  bool inputEnded;       // the line hung up: no more bytes come
+  bool outputEnded;      // the line hung up: queued bytes go nowhere
+  std::uint8_t hostLines;  // DTR/RTS as last given to the host; FFh: not yet
+  std::uint8_t input[kInputSize];  // bytes read from the host, not yet in RBR
+  std::size_t inputHead;
+  std::size_t inputCount;
+};
+
+ComPort com[kComCount];
+Pic8259 master;
+Pic8259 slave;
 InterruptHandler vectors[256] = {};
 bool interruptsEnabled = true;
-}  // namespace
 
-std::uint8_t PortIn(std::uint16_t) {
-  PcStep();
-  return 0xFF;
+int ComAt(std::uint16_t port) {
+  for (int i = 0; i < kComCount; ++i) {
+    if (port >= kComBase[i] && port < kComBase[i] + 8) return i;
+  }
+  return -1;
 }
 
-void PortOut(std::uint16_t, std::uint8_t) { PcStep(); }
+void SendOutput(int i) {
+  ComPort& c = com[i];
+  if (!c.open) return;
+  for (;;) {
+    if (c.outputEnded) {
+      UartDiscardOutput(c.uart);
+      return;
+    }
+    const std::uint8_t* bytes;
+    std::size_t n = UartTakeOutput(c.uart, bytes);
+    if (n == 0) return;
+    int sent = Host.lineWrite(i, bytes, n);
+    if (sent == HostReadEnded) {
+      c.outputEnded = true;
+      continue;
+    }
+    if (sent <= 0) return;
+    UartOutputSent(c.uart, static_cast<std::size_t>(sent));
+  }
+}
+
+// Before the line drops or closes: everything queued goes, unless the line
+// takes nothing for two seconds.
+void DrainOutput(int i) {
+  ComPort& c = com[i];
+  std::uint64_t deadline = Host.monotonicNanos() + kDrainNanos;
+  for (;;) {
+    SendOutput(i);
+    if (c.uart.QueueCount == 0 || c.outputEnded) return;
+    std::uint64_t now = Host.monotonicNanos();
+    if (now >= deadline) return;
+    HostWaitLines lines = {0, static_cast<std::uint8_t>(1u << i)};
+    Host.wait(static_cast<int>((deadline - now + 999999u) / 1000000u), lines);
+  }
+}
+
+void OpenLine(int i) {
+  ComPort& c = com[i];
+  c.openTried = true;
+  Text79 device;
+  Text79 reason;
+  if (!Host.lineOpen(i, device, reason)) {
+    Text255 what("cannot open COM");
+    what.Append(static_cast<char>('1' + i));
+    what.Append(" (");
+    what.Append(device.View());
+    what.Append("): ");
+    what.Append(reason.View());
+    PcFatal(what.View());
+  }
+  c.open = true;
+  c.hostLines = 0xFF;
+}
+
+void FollowModemControl(int i) {
+  ComPort& c = com[i];
+  std::uint8_t lines = static_cast<std::uint8_t>(c.uart.Mcr & kMcrLines);
+  if (!c.open || lines == c.hostLines) return;
+  bool dtrFalls = (c.hostLines & kMcrDtr) != 0 && (lines & kMcrDtr) == 0;
+  if (dtrFalls) DrainOutput(i);
+  c.hostLines = lines;
+  Host.lineModemControl(i, lines);
+}
+
+void PumpInput(int i) {
+  ComPort& c = com[i];
+  if (!c.open || c.inputEnded || c.inputCount != 0) return;
+  int n = Host.lineRead(i, c.input, kInputSize);
+  if (n == HostReadEnded) {
+    c.inputEnded = true;
+    return;
+  }
+  if (n <= 0) return;
+  c.inputHead = 0;
+  c.inputCount = static_cast<std::size_t>(n);
+}
+
+void LoadReceivers() {
+  for (ComPort& c : com) {
+    if (c.inputCount != 0 && UartReceive(c.uart, c.input[c.inputHead])) {
+      ++c.inputHead;
+      --c.inputCount;
+    }
+  }
+}
+
+void RaiseLines() {
+  std::uint16_t irr = 0;
+  for (int i = 0; i < kComCount; ++i) {
+    if (UartInterruptAsserted(com[i].uart)) irr = static_cast<std::uint16_t>(irr | (1u << kComIrq[i]));
+  }
+  slave.Irr = static_cast<std::uint8_t>(irr >> 8);
+  master.Irr = static_cast<std::uint8_t>(irr & 0xFF);
+  if (PicPending(slave) >= 0) master.Irr = static_cast<std::uint8_t>(master.Irr | 0x04);
+}
+
+void DeliverInterrupts() {
+  for (int n = 0; n < kDeliveriesPerStep; ++n) {
+    LoadReceivers();
+    if (!interruptsEnabled) return;
+    RaiseLines();
+    int line = PicPending(master);
+    if (line < 0) return;
+    Pic8259* chip = &master;
+    int chipLine = line;
+    if (line == 2) {  // the cascade: the slave names the line
+      chipLine = PicPending(slave);
+      chip = &slave;
+      PicAcknowledge(slave, chipLine);
+    }
+    PicAcknowledge(master, line);
+    InterruptHandler handler = vectors[static_cast<std::uint8_t>(chip->VectorBase + chipLine)];
+    if (handler == nullptr) {
+      chip->Imr = static_cast<std::uint8_t>(chip->Imr | (1u << chipLine));
+      if (chip == &slave) PicWrite(slave, 0, 0x20);
+      PicWrite(master, 0, 0x20);
+      continue;
+    }
+    interruptsEnabled = false;
+    handler();
+    interruptsEnabled = true;
+  }
+}
+
+}  // namespace
+
+std::uint8_t PortIn(std::uint16_t port) {
+  PcStep();
+  if (port == 0x20 || port == 0x21) return PicRead(master, static_cast<std::uint8_t>(port & 1));
+  if (port == 0xA0 || port == 0xA1) return PicRead(slave, static_cast<std::uint8_t>(port & 1));
+  int i = ComAt(port);
+  if (i < 0) return 0xFF;
+  std::uint8_t offset = static_cast<std::uint8_t>(port - kComBase[i]);
+  if (offset == 6) UartSetModemLines(com[i].uart, com[i].open ? Host.lineModemStatus(i) : 0);
+  return UartRead(com[i].uart, offset);
+}
+
+void PortOut(std::uint16_t port, std::uint8_t value) {
+  PcStep();
+  if (port == 0x20 || port == 0x21) {
+    PicWrite(master, static_cast<std::uint8_t>(port & 1), value);
+    return;
+  }
+  if (port == 0xA0 || port == 0xA1) {
+    PicWrite(slave, static_cast<std::uint8_t>(port & 1), value);
+    return;
+  }
+  int i = ComAt(port);
+  if (i < 0) return;
+  ComPort& c = com[i];
+  std::uint8_t offset = static_cast<std::uint8_t>(port - kComBase[i]);
+  UartWrite(c.uart, offset, value);
+  bool dlab = (c.uart.Lcr & 0x80) != 0;
+  if (offset == 0 && !dlab && UartQueueFull(c.uart)) SendOutput(i);
+  if ((offset == 1 || offset == 4) && !c.openTried &&
+      ((c.uart.Ier & kIerAny) != 0 || (c.uart.Mcr & kMcrOut2) != 0)) {
+    OpenLine(i);
+  }
+  if (offset == 4) FollowModemControl(i);
+}
 
 InterruptHandler GetVector(std::uint8_t vector) { return vectors[vector]; }
 void SetVector(std::uint8_t vector, InterruptHandler handler) { vectors[vector] = handler; }
 void DisableInterrupts() { interruptsEnabled = false; }
 void EnableInterrupts() { interruptsEnabled = true; }
 
-void PortsStep() {}
-void PortsFlushOutput() {}
-void PortsShutdown() {}
+void PortsStep() {
+  for (int i = 0; i < kComCount; ++i) {
+    PumpInput(i);
+    if (UartQueueFull(com[i].uart)) SendOutput(i);
+  }
+  DeliverInterrupts();
+}
+
+void PortsFlushOutput() {
+  for (int i = 0; i < kComCount; ++i) SendOutput(i);
+}
+
+void PortsShutdown() {
+  for (int i = 0; i < kComCount; ++i) {
+    if (!com[i].open) continue;
+    DrainOutput(i);
+    Host.lineClose(i);
+    com[i].open = false;
+  }
+}
+
 int PortsIdleTimeout() { return -1; }
-bool PortsTakeHangUp() { return false; }
+
+HostWaitLines PortsWaitLines() {
+  HostWaitLines lines = {0, 0};
+  for (int i = 0; i < kComCount; ++i) {
+    const ComPort& c = com[i];
+    if (!c.open) continue;
+    std::uint8_t bit = static_cast<std::uint8_t>(1u << i);
+    if (!c.inputEnded && c.inputCount == 0) lines.read = static_cast<std::uint8_t>(lines.read | bit);
+    if (!c.outputEnded && c.uart.QueueCount != 0) lines.write = static_cast<std::uint8_t>(lines.write | bit);
+  }
+  return lines;
+}
+
+bool PortsTakeHangUp() {
+  bool mine = false;
+  for (int i = 0; i < kComCount; ++i) {
+    if (com[i].open && Host.lineHungUpBySignal(i)) mine = true;
+  }
+  return mine;
+}
+
 void PortsReset() {
   for (auto& v : vectors) v = nullptr;
   interruptsEnabled = true;
+  PicReset(master, 0x08, 0xB8);
+  PicReset(slave, 0x70, 0xFF);
+  for (ComPort& c : com) {
+    c = ComPort{};
+    UartReset(c.uart);
+  }
 }
+
+namespace {
+// Power-on state for the program; tests reset it again through PcReset.
+const bool portsPoweredOn = (PortsReset(), true);
+}  // namespace

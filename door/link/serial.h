@@ -13,6 +13,10 @@
 // - Sending is by polling LSR's THRE bit (and MSR's CTS with /B), testing the
 //   carrier on every unsuccessful poll and the clock on every 1000th; a byte
 //   that cannot go for more than 60 seconds ends the door.
+// - The line is opened on the master 8259 by ANDing IntMask into its mask.
+//   IRQ 8-15 (vectors 70h-77h) sit on the slave behind the master's cascade
+//   line: their own bit is cleared in the slave's mask as well, and every
+//   end-of-interrupt goes to the slave first, then to the master.
 // - The line's speed and format are never touched. DTR, RTS and OUT2 go up
 //   at install and stay up at removal, so the line survives the hand-back to
 //   the BBS; only SerialHangUp drops them.

@@ -10,12 +10,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/text.h"
+
 struct HostDateTime {
   int year, month, day, hour, minute, second, hundredths;
 };
 
 // Result of a non-blocking read of the local keyboard.
 enum HostReadResult : int { HostReadNone = 0, HostReadEnded = -1 };
+
+// Lines the idle step waits on; bit n stands for COM n+1.
+struct HostWaitLines {
+  std::uint8_t read;   // input wanted
+  std::uint8_t write;  // output queued
+};
 
 struct HostTable {
   // Monotonic clock in nanoseconds.
@@ -31,12 +39,36 @@ struct HostTable {
   bool (*consoleIsTerminal)();
   // True when the local screen wants UTF-8 in place of code page 437.
   bool (*consoleWantsUtf8)();
-  // Sleeps until local or line input may be ready, or timeoutMs passes.
-  void (*wait)(int timeoutMs);
+  // Sleeps until a local key may be ready, a line in lines.read has input
+  // (or hangs up), a line in lines.write can take output, or timeoutMs
+  // passes.
+  void (*wait)(int timeoutMs, HostWaitLines lines);
   // Ends the process (the test backend unwinds to the test instead).
   void (*exit)(int code);
   // Puts terminals back in the modes they had; safe to call more than once.
   void (*restoreTerminals)();
+
+  // The caller's lines, one behind each COM port (com 0-3 for COM1-COM4).
+  // Opens the line; on failure `reason` says why. `device` is set either
+  // way to the host device's name, for reports.
+  bool (*lineOpen)(int com, Text79& device, Text79& reason);
+  // Non-blocking read: count read, HostReadNone, or HostReadEnded once the
+  // line has hung up.
+  int (*lineRead)(int com, std::uint8_t* bytes, std::size_t capacity);
+  // Non-blocking write: bytes taken (0 when the line takes none now), or
+  // HostReadEnded once the line has hung up (the bytes go nowhere).
+  int (*lineWrite)(int com, const std::uint8_t* bytes, std::size_t count);
+  // The modem lines in MSR bits: DCD 80h, RI 40h, DSR 20h, CTS 10h.
+  std::uint8_t (*lineModemStatus)(int com);
+  // DTR (01h) and RTS (02h) as the UART's MCR now holds them; called when
+  // they change. Dropping DTR hangs the line up.
+  void (*lineModemControl)(int com, std::uint8_t lines);
+  // A SIGHUP arrived: true when this line is the process's controlling
+  // terminal, which then counts as hung up.
+  bool (*lineHungUpBySignal)(int com);
+  // Puts the line back in the modes it had and lets it go; DTR stays as it
+  // is.
+  void (*lineClose)(int com);
 };
 
 extern HostTable Host;

@@ -1,5 +1,6 @@
 // The Linux backends of the host table: clock, local screen and keyboard on
-// the process's standard input and output, terminal modes, signals.
+// the process's standard input and output, terminal modes, signals, and the
+// idle wait on the keyboard and the caller's lines (line_*.cpp).
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "platform/host/host.h"
+#include "platform/host/line_linux.h"
 
 HostTable Host;
 HostSignals HostSignalsSeen = {0, 0};
@@ -104,9 +106,17 @@ bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
 bool LinuxConsoleIsTerminal() { return keyboardIsTerminal; }
 bool LinuxConsoleWantsUtf8() { return screenWantsUtf8; }
 
-void LinuxWait(int timeoutMs) {
-  pollfd p = {kKeyboardFd, POLLIN, 0};
-  poll(&p, keyboardEnded ? 0 : 1, timeoutMs);
+void LinuxWait(int timeoutMs, HostWaitLines lines) {
+  pollfd fds[5];
+  int comOf[5];
+  int count = 0;
+  if (!keyboardEnded) fds[count++] = pollfd{kKeyboardFd, POLLIN, 0};
+  int first = count;
+  count += LinuxLinePollFds(fds + first, comOf + first, 5 - first, lines);
+  // EINTR (a signal) simply ends the wait; the next step looks at it.
+  if (poll(fds, static_cast<nfds_t>(count), timeoutMs) > 0) {
+    LinuxLineAfterPoll(fds + first, comOf + first, count - first);
+  }
 }
 
 void LinuxRestoreTerminals() {
@@ -121,6 +131,7 @@ void OnHangUp(int) { HostSignalsSeen.hangUp = 1; }
 // A crash still gives the sysop the terminal back as it was.
 void OnCrash(int signal) {
   if (console.saved) tcsetattr(kKeyboardFd, TCSANOW, &console.original);
+  LinuxLinesRestoreModes();
   ::signal(signal, SIG_DFL);
   raise(signal);
 }
@@ -175,6 +186,7 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.wait = LinuxWait;
   Host.exit = LinuxExit;
   Host.restoreTerminals = LinuxRestoreTerminals;
+  LinuxLinesInstall(Host);
   HostSetArguments(argc, argv);
   char path[4096];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);

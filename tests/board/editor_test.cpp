@@ -181,6 +181,7 @@ TEST(EditThought, CautionLeavesTheCursorWhereTheCallerTypes) {
     if (remote) {
       DoorSession.LocalOnly = false;
       DoorSession.RemoteActive = true;
+      DoorOpenPort();
     }
     TestHost.keys = NineLines() + "abc\x1b";
     for (int i = 1; i <= 12; ++i) ThoughtLines[i] = " ";

@@ -17,17 +17,8 @@
 #include "door/startup/session.h"
 #include "platform/host/host.h"
 #include "platform/pc.h"
+#include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
-
-// The modem of the virtual PC has no carrier to drop yet, so the unit tests
-// take the carrier away at the link: the test binary is linked with
-// --wrap=DoorCarrierPresent, and every call from outside the serial driver
-// comes here.
-bool CarrierGone = false;
-extern "C" bool __real__Z18DoorCarrierPresentv();
-extern "C" bool __wrap__Z18DoorCarrierPresentv() {
-  return !CarrierGone && __real__Z18DoorCarrierPresentv();
-}
 
 namespace {
 
@@ -35,7 +26,6 @@ namespace {
 void Fresh() {
   TestHostInstall();
   DoorSession.CallerName = "Sysop";
-  CarrierGone = false;
 }
 
 const std::string kName = "A Word Of Wisdom From Sysop\r\n \r\n";
@@ -96,7 +86,6 @@ std::string Thought(const std::vector<std::string>& lines) {
 class Review : public ::testing::Test {
  protected:
   void SetUp() override { Fresh(); }
-  void TearDown() override { CarrierGone = false; }
   TempFolder folder;
 };
 
@@ -467,7 +456,7 @@ bool DropCarrierAtSecondDot(const char* bytes, std::size_t count) {
   static int dots = 0;
   std::string text(bytes, count);
   if (text == "Saving...") dots = 0;
-  if (text == "." && ++dots == 2) CarrierGone = true;
+  if (text == "." && ++dots == 2) SimModem[0].carrier = false;  // the caller hangs up
   TestHost.screen += text;
   return true;
 }
@@ -493,7 +482,7 @@ TEST_F(Review, CarrierLostDuringSaveStoresTheLinesSoFar) {
 
 bool DropCarrierAtFirstLine(const char* bytes, std::size_t count) {
   std::string text(bytes, count);
-  if (text == "one") CarrierGone = true;
+  if (text == "one") SimModem[0].carrier = false;  // the caller hangs up
   TestHost.screen += text;
   return true;
 }
@@ -517,7 +506,7 @@ TEST_F(Review, CarrierLostDuringTheScreenStopsAfterTheEntryInHand) {
   Remote();
   folder.Write("BADWORDS.DAT", "darn\r\nheck\r\n");
   Typed({"oh heck"});
-  CarrierGone = true;
+  SimModem[0].carrier = false;  // the caller hangs up
   EXPECT_EQ(RunToExit(ReviewThought), 0);  // the prompt, then the carrier exit
   EXPECT_EQ(TestHost.screen.find(kUnwanted), std::string::npos);
   EXPECT_EQ(TestHost.screen.substr(0, kPrompt.size()), kPrompt);

@@ -4,7 +4,9 @@
 #include "door/link/caller_io.h"
 #include "door/link/sysop_keys.h"
 #include "door/startup/session.h"
+#include "door/link/serial.h"
 #include "platform/pc.h"
+#include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -68,6 +70,45 @@ TEST(SysopKey, KeysFlushedBeforeAreNeverActedOn) {
   DoorFlushInput();
   TestHost.keys = "k";
   EXPECT_EQ(DoorReadKey(), 'k');
+}
+
+// A caller on COM1 with the link open.
+void OpenRemote() {
+  DoorSession.LocalOnly = false;
+  DoorSession.RemoteActive = true;
+  DoorSession.PageLength = 24;
+  DoorOpenPort();
+}
+
+TEST(SysopKeyRemote, F10TellsTheCallerAndKeepsTheLineUp) {
+  TestHostInstall();
+  OpenRemote();
+  EXPECT_EQ(Press(kF10), 0);
+  EXPECT_EQ(SimModem[0].fromDoor,
+            "\x1b[1;1H\x1b[2J"
+            "The SysOp has terminated this program.\r\n"
+            "Please standby as control returns to the BBS.");
+  ASSERT_FALSE(SimModem[0].controls.empty());
+  EXPECT_EQ(SimModem[0].controls.back().lines & 0x01, 0x01);  // DTR still up
+}
+
+TEST(SysopKeyRemote, F9SendsNoiseThenHoldsTheLineDown) {
+  TestHostInstall();
+  OpenRemote();
+  EXPECT_EQ(Press(kF9), 0);
+  const std::string& sent = SimModem[0].fromDoor;
+  ASSERT_GE(sent.size(), 9u);
+  EXPECT_EQ(sent.back(), '\a');
+  std::string noise = sent.substr(0, sent.size() - 1);
+  EXPECT_GE(noise.size(), 8u);
+  EXPECT_LE(noise.size(), 22u);
+  for (unsigned char c : noise) EXPECT_TRUE(c >= 33 && c <= 254) << int(c);
+  // The noise and the bell went out before DTR dropped, and it stayed down
+  // for at least 55 ticks until the end.
+  const SimModemControl& drop = SimModem[0].controls.back();
+  EXPECT_EQ(drop.lines & 0x01, 0);
+  EXPECT_EQ(drop.sentBefore, sent.size());
+  EXPECT_GE(BiosTickCount() - drop.tick, 55u);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ long NowMs() {
 
 }  // namespace
 
-PtySession::PtySession(const PtyOptions& options) {
+PtySession::PtySession(const PtyOptions& options, const std::vector<std::string>& wrapper) {
   int slave = -1;
   winsize size = {25, 80, 0, 0};
   if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) std::abort();
@@ -47,10 +47,11 @@ PtySession::PtySession(const PtyOptions& options) {
     for (const std::string& e : options.env) putenv(strdup(e.c_str()));
     const char* program = options.program.empty() ? QUILLBOX_BINARY : options.program.c_str();
     std::vector<char*> argv;
+    for (const std::string& w : wrapper) argv.push_back(strdup(w.c_str()));
     argv.push_back(strdup(program));
     for (const std::string& a : options.args) argv.push_back(strdup(a.c_str()));
     argv.push_back(nullptr);
-    execv(program, argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   slaveKeep_ = slave;

@@ -19,7 +19,8 @@ struct PtyOptions {
 
 class PtySession {
  public:
-  explicit PtySession(const PtyOptions& options);
+  // wrapper: a command the door runs under ({"faketime", "-f", "+0 x20"}).
+  explicit PtySession(const PtyOptions& options, const std::vector<std::string>& wrapper = {});
   ~PtySession();
 
   // Types bytes at the local keyboard.

@@ -14,6 +14,7 @@
 #include "door/startup/session.h"
 #include "platform/host/host.h"
 #include "platform/pc_internal.h"
+#include "tests/support/sim_modem.h"
 
 TestHostState TestHost;
 
@@ -29,6 +30,7 @@ void TestLocalTime(HostDateTime& now) {
 }
 
 bool TestConsoleWrite(const char* bytes, std::size_t count) {
+  if (TestHost.onScreenWrite) TestHost.onScreenWrite();
   if (TestHost.failScreenWrites) return false;
   TestHost.screen.append(bytes, count);
   return true;
@@ -46,7 +48,7 @@ bool No() { return false; }
 bool KeyboardIsTerminal() { return TestHost.keyboardIsTerminal; }
 
 // The idle step of a test: time moves on to the next tick.
-void TestWait(int) {
+void TestWait(int, HostWaitLines) {
   if (TestHost.onWait) TestHost.onWait();
   AdvanceTicks(1);
 }
@@ -77,6 +79,7 @@ void TestHostInstall() {
   Host.restoreTerminals = NoRestore;
   HostSignalsSeen.hangUp = 0;
   HostSignalsSeen.terminate = 0;
+  SimModemInstall();
   HostSetArguments(0, nullptr);
   PcReset();
   DoorSession = DoorSessionRecord{};

@@ -1,6 +1,7 @@
 // Test backends for the virtual PC: a clock the test advances, a scripted
-// keyboard, a captured local screen, and an exit that unwinds back to the
-// test instead of ending the process.
+// keyboard, a captured local screen, the simulated modem on every COM port
+// (sim_modem.h), and an exit that unwinds back to the test instead of
+// ending the process.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ struct TestHostState {
   bool failScreenWrites = false;    // every local screen write fails
   int year = 2026, month = 3, day = 21, hour = 9, minute = 5, second = 7;
   std::function<void()> onWait;     // runs at every idle step, before the clock moves
+  std::function<void()> onScreenWrite;  // runs at every local screen write, before it lands
 };
 
 extern TestHostState TestHost;

@@ -1,0 +1,68 @@
+// The Linux backends of the caller's lines (inside platform/host only).
+//
+// How it works
+// - Each COM port's line is named by DOOR_COM1..DOOR_COM4 (default
+//   /dev/ttyS0../dev/ttyS3): a path to a tty device, a pty or a Unix
+//   socket, or fd:N for a descriptor the BBS passed open (a socket or a
+//   tty). It is opened when the UART asks (Host.lineOpen), not before.
+// - A tty whose driver answers TIOCMGET is a modem line (line_tty.cpp): DCD,
+//   RI, DSR and CTS come from TIOCMGET, DTR and RTS go out through
+//   TIOCMBIS/TIOCMBIC, so DTR low really hangs a modem up.
+// - A pty or a socket has no modem lines (line_tty.cpp, line_socket.cpp):
+//   carrier and DSR are "the other end has not hung up" (end of input, EIO,
+//   POLLHUP, a failed write, or a SIGHUP for our controlling terminal); CTS
+//   is "writable now"; dropping DTR hangs the connection up (a pty is
+//   closed, a socket shut down both ways).
+// - Every tty is made raw (input, output and local flags; no XON/XOFF, as
+//   the 8250 has none); its speed and character format (c_cflag) are never
+//   touched. The descriptor is made non-blocking. Both are put back as they
+//   were when the line closes, on every way out of the process.
+#pragma once
+
+#include <poll.h>
+#include <termios.h>
+
+#include "platform/host/host.h"
+
+enum LinuxLineKind : std::uint8_t {
+  LinuxLineNone,   // not open
+  LinuxLineModem,  // a tty with real modem lines
+  LinuxLinePty,    // a tty without them: a pty, a console
+  LinuxLineSocket,
+};
+
+struct LinuxLine {
+  LinuxLineKind kind;
+  int fd;                // -1 once closed
+  bool hungUp;           // the other end is gone, or we hung up
+  bool termiosSaved;
+  termios original;      // the tty's modes before we made it raw
+  bool flagsSaved;
+  int originalFlags;     // file status flags before O_NONBLOCK
+};
+
+extern LinuxLine LinuxLines[4];
+
+// Fills the line entries of the host table.
+void LinuxLinesInstall(HostTable& host);
+// Adds the lines the idle step waits on; comOf[k] gets the COM index of
+// fds[k]. Returns how many were added.
+int LinuxLinePollFds(pollfd* fds, int* comOf, int capacity, HostWaitLines lines);
+// Takes in what poll() said: a line that reports a hang-up counts as hung up.
+void LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count);
+// Puts every open tty line back in its modes (also from a crash handler).
+void LinuxLinesRestoreModes();
+
+// tty backend (line_tty.cpp)
+bool LinuxTtyPrepare(LinuxLine& line, Text79& reason);
+std::uint8_t LinuxTtyModemStatus(LinuxLine& line);
+void LinuxTtyModemControl(LinuxLine& line, std::uint8_t lines);
+void LinuxTtyRestore(LinuxLine& line);
+bool LinuxTtyIsControlling(const LinuxLine& line);
+
+// socket backend (line_socket.cpp)
+bool LinuxSocketConnect(const char* path, int& fd, Text79& reason);
+void LinuxSocketHangUp(LinuxLine& line);
+
+// Shared by both: carrier and CTS of a line without modem lines.
+std::uint8_t LinuxStreamModemStatus(LinuxLine& line);

@@ -1,0 +1,101 @@
+#include "tests/e2e/caller_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+void CloseOnExec(int fd) {
+  if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) std::abort();
+}
+
+}  // namespace
+
+CallerLine::CallerLine(Kind kind) : kind_(kind) {
+  if (kind == Pty) {
+    if (openpty(&fd_, &other_, nullptr, nullptr, nullptr) != 0) std::abort();
+    CloseOnExec(fd_);
+    CloseOnExec(other_);
+    tcgetattr(other_, &before_);
+    env_ = std::string("DOOR_COM1=") + ttyname(other_);
+  } else {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) std::abort();
+    fd_ = ends[0];
+    other_ = ends[1];
+    if (fcntl(other_, F_SETFD, 0) != 0) std::abort();  // the door inherits this end
+    env_ = "DOOR_COM1=fd:" + std::to_string(other_);
+  }
+}
+
+CallerLine::~CallerLine() {
+  if (fd_ >= 0) close(fd_);
+  if (other_ >= 0) close(other_);
+}
+
+void CallerLine::DoorStarted() {
+  if (kind_ == Socket && other_ >= 0) {
+    close(other_);
+    other_ = -1;
+  }
+}
+
+void CallerLine::Send(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void CallerLine::Drain(int timeoutMs) {
+  pollfd p = {fd_, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return;
+  char buf[4096];
+  ssize_t n = read(fd_, buf, sizeof buf);
+  if (n > 0) {
+    received_.append(buf, static_cast<std::size_t>(n));
+  } else {
+    if (n == 0 && kind_ == Socket) ended_ = true;
+    usleep(10000);  // the other end is not there (yet, or any more)
+  }
+}
+
+bool CallerLine::WaitForHangUp(int timeoutMs) {
+  for (int waited = 0; !ended_ && waited < timeoutMs; waited += 10) Drain(10);
+  return ended_;
+}
+
+bool CallerLine::WaitFor(const std::string& text, int timeoutMs) {
+  long end = NowMs() + timeoutMs;
+  while (received_.find(text) == std::string::npos) {
+    long left = end - NowMs();
+    if (left <= 0) return false;
+    Drain(static_cast<int>(left < 50 ? left : 50));
+  }
+  return true;
+}
+
+void CallerLine::HangUp() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+termios CallerLine::ModesNow() const {
+  termios now{};
+  if (kind_ == Pty) tcgetattr(other_, &now);
+  return now;
+}

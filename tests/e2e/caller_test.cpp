@@ -1,0 +1,135 @@
+// A remote caller on a real line: build/quillbox /C:1 with COM1 on a pty the
+// test holds as the caller, or on a socket passed as fd:N.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/e2e/caller_line.h"
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+const std::string kTitle = "QUILLBOX v1.5 - A thought for the next caller.";
+const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
+
+long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+bool HaveFaketime() {
+  return access("/usr/bin/faketime", X_OK) == 0 || access("/usr/local/bin/faketime", X_OK) == 0;
+}
+
+class RemoteCaller : public ::testing::TestWithParam<CallerLine::Kind> {};
+
+TEST_P(RemoteCaller, VisitsTheDoor) {
+  ScratchFolder folder;
+  folder.Write("QUILLBOX.THT", "Be kind to the sysop.\r\n");
+  CallerLine caller(GetParam());
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
+  caller.DoorStarted();
+  ASSERT_TRUE(caller.WaitFor(kQuestion)) << caller.Received();
+  const std::string& got = caller.Received();
+  std::size_t title = got.find(kTitle);
+  std::size_t thought = got.find("\r\nBe kind to the sysop.\r\n");
+  ASSERT_NE(title, std::string::npos);
+  ASSERT_NE(thought, std::string::npos);
+  EXPECT_LT(title, thought);
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  EXPECT_NE(door.Screen().find("Be kind to the sysop."), std::string::npos);  // mirrored
+
+  std::size_t before = caller.Received().size();
+  caller.Send("x");  // not an answer: nothing comes back
+  usleep(200000);
+  caller.WaitFor("never", 100);
+  EXPECT_EQ(caller.Received().size(), before);
+  caller.Send("n");
+  EXPECT_TRUE(caller.WaitFor("No!\r\n \r\n\r\n")) << caller.Received().substr(before);
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_NE(door.Screen().find("No!\r\n"), std::string::npos);
+  if (GetParam() == CallerLine::Pty) {
+    // The line is back in the modes it had.
+    EXPECT_EQ(caller.ModesNow().c_lflag, caller.ModesBefore().c_lflag);
+    EXPECT_EQ(caller.ModesNow().c_iflag, caller.ModesBefore().c_iflag);
+    EXPECT_EQ(caller.ModesNow().c_oflag, caller.ModesBefore().c_oflag);
+  }
+}
+
+TEST_P(RemoteCaller, HangingUpEndsTheDoorWithinASecond) {
+  ScratchFolder folder;
+  CallerLine caller(GetParam());
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
+  caller.DoorStarted();
+  ASSERT_TRUE(caller.WaitFor(kQuestion));
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  caller.HangUp();
+  EXPECT_TRUE(door.WaitFor("Program timeout.  Carrier Dropped.\r\nReturning control to BBS.\r\n", 1000))
+      << door.Screen();
+  EXPECT_EQ(door.Wait(1000), 0);
+}
+
+TEST_P(RemoteCaller, BellAfter60SecondsAndTheEndAfter120UnderFaketime) {
+  if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  ScratchFolder folder;
+  CallerLine caller(GetParam());
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false}, {"faketime", "-f", "+0 x20"});
+  caller.DoorStarted();
+  ASSERT_TRUE(caller.WaitFor(kQuestion, 10000));
+  long asked = NowMs();
+  ASSERT_TRUE(caller.WaitFor(kQuestion + "\a", 10000)) << caller.Received();
+  long bell = NowMs();
+  ASSERT_TRUE(door.WaitFor("Program timeout.  No input for 2 minutes.\r\n", 10000)) << door.Screen();
+  long end = NowMs();
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_TRUE(caller.WaitFor(kQuestion + "\a\a\r\n", 1000));
+  // At twenty times the speed: 60 s are 3 s, 120 s are 6 s.
+  EXPECT_GE(bell - asked, 2500);
+  EXPECT_GE(end - bell, 2500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RemoteCaller, ::testing::Values(CallerLine::Pty, CallerLine::Socket),
+                         [](const auto& info) { return info.param == CallerLine::Pty ? "Pty" : "Socket"; });
+
+TEST(RemoteLine, ADeviceThatCannotBeOpenedIsReportedInOneLine) {
+  ScratchFolder folder;
+  PtySession door({folder.path(), {"/C:1"}, {"DOOR_COM1=/nonexistent/ttyS9"}, false});
+  EXPECT_EQ(door.Wait(), 3);
+  std::string report = "QUILLBOX: cannot open COM1 (/nonexistent/ttyS9): No such file or directory\r\n";
+  std::size_t at = door.Screen().find(report);
+  ASSERT_NE(at, std::string::npos) << door.Screen();
+  EXPECT_EQ(door.Screen().find(kQuestion), std::string::npos);
+  // The report is the last thing on the screen.
+  EXPECT_EQ(at + report.size(), door.Screen().size());
+}
+
+TEST(RemoteLine, SighupForTheLocalTerminalLeavesTheCallerOn) {
+  ScratchFolder folder;
+  CallerLine caller(CallerLine::Pty);
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
+  ASSERT_TRUE(caller.WaitFor(kQuestion));
+  kill(door.Pid(), SIGHUP);
+  usleep(100000);
+  caller.Send("n");
+  EXPECT_TRUE(caller.WaitFor("No!\r\n"));
+  EXPECT_EQ(door.Wait(), 0);
+}
+
+TEST(RemoteLine, SigtermPutsTheLineBackInItsModes) {
+  ScratchFolder folder;
+  CallerLine caller(CallerLine::Pty);
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
+  ASSERT_TRUE(caller.WaitFor(kQuestion));
+  EXPECT_EQ(caller.ModesNow().c_lflag & ICANON, 0u);  // raw while the door has it
+  kill(door.Pid(), SIGTERM);
+  EXPECT_EQ(door.Wait(), 128 + SIGTERM);
+  EXPECT_EQ(caller.ModesNow().c_lflag, caller.ModesBefore().c_lflag);
+  EXPECT_EQ(caller.ModesNow().c_iflag, caller.ModesBefore().c_iflag);
+  EXPECT_EQ(caller.ModesNow().c_oflag, caller.ModesBefore().c_oflag);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The sysop's F9 and F10 typed at the local console, as the terminal sends
+// them, while a caller on a real line waits at the question.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <string>
+
+#include "tests/e2e/caller_line.h"
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
+
+long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+TEST(SysopKeysAtTheConsole, F10HandsTheCallerBackWithTheLineUp) {
+  ScratchFolder folder;
+  CallerLine caller(CallerLine::Socket);
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
+  caller.DoorStarted();
+  ASSERT_TRUE(caller.WaitFor(kQuestion));
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  std::size_t before = caller.Received().size();
+  door.Type("\x1b[21~");  // F10 on xterm
+  ASSERT_TRUE(caller.WaitFor("Please standby as control returns to the BBS."));
+  EXPECT_EQ(caller.Received().substr(before),
+            "\x1b[1;1H\x1b[2JThe SysOp has terminated this program.\r\n"
+            "Please standby as control returns to the BBS.");
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_NE(door.Screen().find("The SysOp has terminated this program."), std::string::npos);
+}
+
+TEST(SysopKeysAtTheConsole, F9SendsNoiseAndDropsTheCaller) {
+  ScratchFolder folder;
+  CallerLine caller(CallerLine::Socket);
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
+  caller.DoorStarted();
+  ASSERT_TRUE(caller.WaitFor(kQuestion));
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  std::size_t before = caller.Received().size();
+  door.Type("\x1b[20~");  // F9 on xterm
+  ASSERT_TRUE(caller.WaitFor("\a"));
+  long bell = NowMs();
+  std::string noise = caller.Received().substr(before);
+  noise.pop_back();
+  EXPECT_GE(noise.size(), 8u);
+  EXPECT_LE(noise.size(), 22u);
+  for (unsigned char c : noise) EXPECT_TRUE(c >= 33 && c <= 254) << int(c);
+  EXPECT_TRUE(caller.WaitForHangUp());
+  EXPECT_EQ(door.Wait(6000), 0);
+  // The modem line is held down for more than 2 seconds (55 ticks) first.
+  EXPECT_GE(NowMs() - bell, 2900);
+}
+
+}  // namespace

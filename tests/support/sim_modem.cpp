@@ -1,0 +1,72 @@
+#include "tests/support/sim_modem.h"
+
+#include "platform/host/host.h"
+#include "platform/pc.h"
+
+SimModemLine SimModem[4];
+
+namespace {
+
+bool SimOpen(int com, Text79& device, Text79& reason) {
+  SimModemLine& line = SimModem[com];
+  device = line.device.c_str();
+  if (!line.openError.empty()) {
+    reason = line.openError.c_str();
+    return false;
+  }
+  ++line.opens;
+  line.open = true;
+  return true;
+}
+
+int SimRead(int com, std::uint8_t* bytes, std::size_t capacity) {
+  SimModemLine& line = SimModem[com];
+  if (!line.carrier) return HostReadNone;
+  std::size_t n = line.toDoor.size() < capacity ? line.toDoor.size() : capacity;
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(line.toDoor[i]);
+  line.toDoor.erase(0, n);
+  return static_cast<int>(n);
+}
+
+int SimWrite(int com, const std::uint8_t* bytes, std::size_t count) {
+  SimModemLine& line = SimModem[com];
+  std::size_t n = count < line.room ? count : line.room;
+  if (n == 0) return 0;
+  line.fromDoor.append(reinterpret_cast<const char*>(bytes), n);
+  if (line.room != static_cast<std::size_t>(-1)) line.room -= n;
+  ++line.writes;
+  return static_cast<int>(n);
+}
+
+std::uint8_t SimModemStatus(int com) {
+  const SimModemLine& line = SimModem[com];
+  return static_cast<std::uint8_t>((line.carrier ? 0xA0 : 0x00) | (line.cts ? 0x10 : 0x00));
+}
+
+void SimModemControlLines(int com, std::uint8_t lines) {
+  SimModemLine& line = SimModem[com];
+  line.controls.push_back(SimModemControl{BiosTickCount(), lines, line.fromDoor.size()});
+  if ((lines & 0x01) == 0) line.carrier = false;
+}
+
+bool SimHungUpBySignal(int com) {
+  SimModemLine& line = SimModem[com];
+  if (!line.controlling) return false;
+  line.carrier = false;
+  return true;
+}
+
+void SimClose(int com) { SimModem[com].open = false; }
+
+}  // namespace
+
+void SimModemInstall() {
+  for (SimModemLine& line : SimModem) line = SimModemLine{};
+  Host.lineOpen = SimOpen;
+  Host.lineRead = SimRead;
+  Host.lineWrite = SimWrite;
+  Host.lineModemStatus = SimModemStatus;
+  Host.lineModemControl = SimModemControlLines;
+  Host.lineHungUpBySignal = SimHungUpBySignal;
+  Host.lineClose = SimClose;
+}

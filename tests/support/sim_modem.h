@@ -1,0 +1,39 @@
+// The simulated modem: the host line behind each COM port in unit tests.
+//
+// The test plays the caller and the modem: it puts bytes on the line
+// (toDoor), reads what the door sent (fromDoor), sets carrier and CTS,
+// limits how much the line takes before it stalls (room), makes the open
+// fail, and reads back every change of DTR and RTS with the tick it came
+// at. As a modem set to hang up on DTR, it drops carrier when DTR drops.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SimModemControl {
+  std::uint32_t tick;   // BIOS tick count when the UART changed the lines
+  std::uint8_t lines;   // DTR 01h, RTS 02h
+  std::size_t sentBefore;  // bytes the door had sent by then
+};
+
+struct SimModemLine {
+  std::string device = "/dev/sim";   // the name the line reports
+  std::string openError;             // non-empty: the open fails with this reason
+  int opens = 0;                     // times the door opened the line
+  bool open = false;                 // open and not yet closed
+  bool carrier = true;               // DCD
+  bool cts = true;                   // CTS
+  std::string toDoor;                // the caller's bytes not yet read by the door
+  std::string fromDoor;              // every byte the door sent
+  std::size_t room = static_cast<std::size_t>(-1);  // bytes the line takes before it stalls
+  int writes = 0;                    // host writes that took bytes
+  std::vector<SimModemControl> controls;  // DTR/RTS history
+  bool controlling = false;          // the line is the process's controlling terminal
+};
+
+extern SimModemLine SimModem[4];
+
+// Fresh modems on all four ports, wired into the host table.
+void SimModemInstall();

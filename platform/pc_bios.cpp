@@ -90,7 +90,9 @@ void PcStep() {
       HostSignalsSeen.terminate = PcFaults.signal;
     }
   }
-  if (HostSignalsSeen.terminate != 0) {
+  // A termination that arrives once the process is on its way out asks for
+  // what is already under way: the exit finishes as it began.
+  if (HostSignalsSeen.terminate != 0 && !PcExiting()) {
     int signal = HostSignalsSeen.terminate;
     HostSignalsSeen.terminate = 0;
     inStep = false;

@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <unistd.h>
 
@@ -16,14 +17,11 @@ namespace {
 
 std::string scratch;
 std::string started;  // where libFuzzer keeps its corpus and artifacts
-int firstFreeHandle = -1;  // the lowest free file handle when the input began
-bool returned = true;      // the last FuzzRun came back without ending the process
+constexpr int kHandlesWatched = 256;
+bool openBefore[kHandlesWatched];  // file handles open when the input began
+bool returned = true;  // the last FuzzRun came back without ending the process
 
-int LowestFreeHandle() {
-  int fd = dup(0);
-  if (fd >= 0) close(fd);
-  return fd;
-}
+bool HandleOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW* ftw) {
   if (ftw->level == 0) return 0;  // the scratch folder itself stays
@@ -59,20 +57,21 @@ FuzzInput::FuzzInput() {
   if (chdir(scratch.c_str()) != 0) FuzzFinding("cannot enter the scratch folder");
   nftw(scratch.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   TestHostInstall();
-  firstFreeHandle = LowestFreeHandle();
+  for (int fd = 0; fd < kHandlesWatched; ++fd) openBefore[fd] = HandleOpen(fd);
   returned = true;
 }
 
 FuzzInput::~FuzzInput() {
   // A door that returns must have closed every file it opened. One that
   // ended the process had them closed by the end; here that is done for it.
-  if (firstFreeHandle >= 0) {
-    bool left = false;
-    for (int fd = firstFreeHandle; fd < firstFreeHandle + 64; ++fd) {
-      if (close(fd) == 0) left = true;
+  bool left = false;
+  for (int fd = 0; fd < kHandlesWatched; ++fd) {
+    if (!openBefore[fd] && HandleOpen(fd)) {
+      close(fd);
+      left = true;
     }
-    if (left && returned) FuzzFinding("a file left open");
   }
+  if (left && returned) FuzzFinding("a file left open");
   if (chdir(started.c_str()) != 0) FuzzFinding("cannot leave the scratch folder");
 }
 

@@ -221,7 +221,9 @@ void SwitchY() {
   std::string_view value = SwitchValue();
   Text255 path(value);
   if (value.find('.') == std::string_view::npos) {
-    if (value.empty() || (value.back() != ':' && value.back() != '\\')) path.Append('\\');
+    if (value.empty() || (value.back() != ':' && value.back() != '\\' && value.back() != '/')) {
+      path.Append('\\');
+    }
     path.Append(DoorInitArgs.HallOfFameName.View());
   }
   if (!DoorPathValid(path.View())) Fail(8);

@@ -217,7 +217,8 @@ Text79 DropFilePath(std::string_view switchText, std::string_view fileName) {
   Text255 directory(switchText.substr(2));
   if (directory[0] == ':') directory.Erase(0, 1);
   char last = directory.Empty() ? '\0' : directory[directory.Length() - 1];
-  if (last != ':' && last != '\\') directory.Append('\\');
+  // A Linux directory may end in "/", which separates as a backslash does.
+  if (last != ':' && last != '\\' && last != '/') directory.Append('\\');
   Text255 full(directory);
   full.Append(fileName);
   Text79 path(full);

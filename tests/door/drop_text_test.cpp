@@ -254,6 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "NOPE\\ is not a valid path."},
         FailureCase{"NoFileInDirectory", 'S', "/S:BBS", nullptr, "", false, 4,
                     "Unable to find BBS\\Door.Sys.  Check implementation or notify Sysop."},
+        // A Linux directory that ends in "/" gets no backslash after it.
+        FailureCase{"LinuxDirectoryWithSlash", 'S', "/S:BBS/", nullptr, "", false, 4,
+                    "Unable to find BBS/Door.Sys.  Check implementation or notify Sysop."},
         FailureCase{"NoFileHere", 'D', "/D", nullptr, "", false, 4,
                     "Unable to find Door.Sys.  Check implementation or notify Sysop."},
         FailureCase{"SecondDropFile", 'S', "/S:BBS", "BBS/DOOR.SYS", kGoodDoorSys, true, 7,

@@ -79,7 +79,9 @@ void ShowStoredThought() {
       ReadTextLine(file, line);
       if (file.error != DosOk) FailThoughtFile("read");
       DoorWrite(line.View(), true);
-      ++CurrentLine;
+      // Past slot 13 every line goes to the scratch text; the count stops
+      // there, so a file of any length cannot run it round to a negative slot.
+      if (CurrentLine <= ThoughtSlots) ++CurrentLine;
       if (DosTextEof(file)) break;
       if (!DoorCarrierPresent()) break;
     }

@@ -7,6 +7,7 @@
 #include "platform/devices/screen_model.h"
 #include "platform/host/host.h"
 #include "platform/pc.h"
+#include "platform/pc_faults.h"
 #include "platform/pc_internal.h"
 
 namespace {
@@ -82,7 +83,16 @@ void PumpKeyboard() {
 void PcStep() {
   if (inStep) return;
   inStep = true;
-  if (HostSignalsSeen.terminate != 0) {
+  if (++PcFaults.steps == PcFaults.signalAt) {
+    if (PcFaults.signal == 1) {
+      HostSignalsSeen.hangUp = 1;
+    } else {
+      HostSignalsSeen.terminate = PcFaults.signal;
+    }
+  }
+  // A termination that arrives once the process is on its way out asks for
+  // what is already under way: the exit finishes as it began.
+  if (HostSignalsSeen.terminate != 0 && !PcExiting()) {
     int signal = HostSignalsSeen.terminate;
     HostSignalsSeen.terminate = 0;
     inStep = false;

@@ -11,10 +11,26 @@
 #include <cstring>
 
 #include "platform/pc.h"
+#include "platform/pc_faults.h"
+
+PcFaultPlan PcFaults;
 
 namespace {
 
 int lastErrno = 0;
+
+// Counts a file operation of the given kind; true when the plan fails it,
+// with its error in error.
+bool FaultDue(DosOperationKind kind, DosError& error) {
+  if ((PcFaults.fileKinds & kind) == 0) return false;
+  std::uint32_t n = ++PcFaults.fileOperations;
+  std::uint32_t at = PcFaults.fileFailAt;
+  if (at == 0 || n < at || (n > at && !PcFaults.fileFailPersists)) return false;
+  ++PcFaults.fileFailures;
+  error = PcFaults.fileError;
+  lastErrno = error == DosDiskFull ? ENOSPC : EIO;
+  return true;
+}
 
 DosError FromErrno(int error) {
   lastErrno = error;
@@ -128,6 +144,8 @@ const char* DosLastErrorText() { return std::strerror(lastErrno); }
 static DosError OpenWith(std::string_view name, int flags, DosHandle& handle) {
   char path[4096];
   handle = -1;
+  DosError fault;
+  if (FaultDue((flags & O_CREAT) != 0 ? DosOpCreate : DosOpOpen, fault)) return fault;
   if (!DosHostPath(name, path, sizeof path)) return FromErrno(ENAMETOOLONG);
   PcStep();
   struct stat before;
@@ -171,6 +189,8 @@ DosError DosCreateNew(std::string_view name, DosHandle& handle) {
 
 DosError DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got) {
   got = 0;
+  DosError fault;
+  if (FaultDue(DosOpRead, fault)) return fault;
   PcStep();
   while (got < count) {
     ssize_t n = ::read(handle, static_cast<char*>(buffer) + got, count - got);
@@ -186,6 +206,9 @@ DosError DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint3
 
 DosError DosWrite(DosHandle handle, const void* buffer, std::uint32_t count) {
   std::uint32_t done = 0;
+  DosError fault;
+  bool failing = FaultDue(DosOpWrite, fault);
+  if (failing) count /= 2;
   PcStep();
   while (done < count) {
     ssize_t n = ::write(handle, static_cast<const char*>(buffer) + done, count - done);
@@ -196,16 +219,20 @@ DosError DosWrite(DosHandle handle, const void* buffer, std::uint32_t count) {
     if (n == 0) return FromErrno(ENOSPC);
     done += static_cast<std::uint32_t>(n);
   }
-  return DosOk;
+  return failing ? fault : DosOk;
 }
 
 DosError DosSeek(DosHandle handle, std::uint32_t position) {
+  DosError fault;
+  if (FaultDue(DosOpSeek, fault)) return fault;
   PcStep();
   if (::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0) return FromErrno(errno);
   return DosOk;
 }
 
 DosError DosSeekEnd(DosHandle handle, std::uint32_t& position) {
+  DosError fault;
+  if (FaultDue(DosOpSeek, fault)) return fault;
   PcStep();
   off_t at = ::lseek(handle, 0, SEEK_END);
   if (at < 0) return FromErrno(errno);
@@ -214,6 +241,8 @@ DosError DosSeekEnd(DosHandle handle, std::uint32_t& position) {
 }
 
 DosError DosFileSize(DosHandle handle, std::uint32_t& size) {
+  DosError fault;
+  if (FaultDue(DosOpSize, fault)) return fault;
   PcStep();
   struct stat st;
   if (::fstat(handle, &st) != 0) return FromErrno(errno);
@@ -222,6 +251,8 @@ DosError DosFileSize(DosHandle handle, std::uint32_t& size) {
 }
 
 DosError DosTruncateHere(DosHandle handle) {
+  DosError fault;
+  if (FaultDue(DosOpTruncate, fault)) return fault;
   PcStep();
   off_t at = ::lseek(handle, 0, SEEK_CUR);
   if (at < 0 || ::ftruncate(handle, at) != 0) return FromErrno(errno);
@@ -229,12 +260,19 @@ DosError DosTruncateHere(DosHandle handle) {
 }
 
 DosError DosCommit(DosHandle handle) {
+  DosError fault;
+  if (FaultDue(DosOpCommit, fault)) return fault;
   PcStep();
   if (::fsync(handle) != 0) return FromErrno(errno);
   return DosOk;
 }
 
 DosError DosClose(DosHandle handle) {
+  DosError fault;
+  if (FaultDue(DosOpClose, fault)) {
+    if (handle >= 0) ::close(handle);
+    return fault;
+  }
   PcStep();
   if (handle < 0) return FromErrno(EBADF);
   if (::close(handle) != 0 && errno != EINTR) return FromErrno(errno);
@@ -243,6 +281,8 @@ DosError DosClose(DosHandle handle) {
 
 DosError DosErase(std::string_view name) {
   char path[4096];
+  DosError fault;
+  if (FaultDue(DosOpErase, fault)) return fault;
   if (!DosHostPath(name, path, sizeof path)) return FromErrno(ENAMETOOLONG);
   PcStep();
   if (::unlink(path) != 0) return FromErrno(errno);
@@ -251,6 +291,8 @@ DosError DosErase(std::string_view name) {
 
 DosError DosRename(std::string_view from, std::string_view to) {
   char a[4096], b[4096];
+  DosError fault;
+  if (FaultDue(DosOpRename, fault)) return fault;
   if (!DosHostPath(from, a, sizeof a) || !DosHostPath(to, b, sizeof b)) {
     return FromErrno(ENAMETOOLONG);
   }

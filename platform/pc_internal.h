@@ -19,6 +19,9 @@ HostWaitLines PortsWaitLines();
 // A SIGHUP arrived: the devices say whether it was for a caller's line.
 bool PortsTakeHangUp();
 
+// The process is on its way out (PcExit has begun).
+bool PcExiting();
+
 // Back to the state of a fresh process (tests only).
 void PcReset();
 void PortsReset();

@@ -4,6 +4,7 @@
 
 #include "platform/host/host.h"
 #include "platform/pc.h"
+#include "platform/pc_faults.h"
 #include "platform/pc_internal.h"
 
 namespace {
@@ -17,6 +18,8 @@ constexpr int kMaxHooks = 8;
 void (*hooks[kMaxHooks])() = {};
 int hookCount = 0;
 bool exiting = false;
+bool portsShut = false;
+bool terminalsRestored = false;
 
 std::uint32_t randomState = 0x2545F491u;  // fixed seed: the door never seeds from the clock
 
@@ -58,16 +61,25 @@ void PcAtExit(void (*hook)()) {
   if (hookCount < kMaxHooks) hooks[hookCount++] = hook;
 }
 
+// A fault inside the exit work itself (a hook or the shutdown calling
+// PcFatal) comes back in here: it finishes what is left of that work, each
+// part once, rather than leave the terminals and the line as they were.
 void PcExit(int code) {
-  if (!exiting) {
-    exiting = true;
-    while (hookCount > 0) hooks[--hookCount]();
+  exiting = true;
+  while (hookCount > 0) hooks[--hookCount]();
+  if (!portsShut) {
+    portsShut = true;
     PortsShutdown();
+  }
+  if (!terminalsRestored) {
+    terminalsRestored = true;
     Host.restoreTerminals();
   }
   Host.exit(code);
   std::abort();  // the host's exit does not come back
 }
+
+bool PcExiting() { return exiting; }
 
 void PcFatal(std::string_view what) {
   static bool reporting = false;
@@ -87,7 +99,10 @@ void PcFatal(std::string_view what) {
 void PcReset() {
   hookCount = 0;
   exiting = false;
+  portsShut = false;
+  terminalsRestored = false;
   randomState = 0x2545F491u;
+  PcFaults = PcFaultPlan{};
   BiosReset();
   PortsReset();
 }

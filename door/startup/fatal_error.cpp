@@ -1,6 +1,7 @@
 #include "door/startup/fatal_error.h"
 
 #include "door/link/caller_io.h"
+#include "door/link/screen.h"
 #include "door/startup/door_init.h"
 #include "platform/pc.h"
 
@@ -24,14 +25,9 @@ std::uint8_t fatalCode = 0;  // the code being reported, for the log record
   PcFatal(report.View());
 }
 
+// Numbers in the report and the log have no leading zeros and no padding.
 void AppendDecimal(Text255& line, unsigned value) {
-  char digits[10];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) line.Append(digits[--n]);
+  line.Append(NumberToText(static_cast<std::int32_t>(value), 0).View());
 }
 
 void ScreenLine(std::string_view text) {

@@ -5,27 +5,11 @@
 //   greeter /N:Jane_Doe       a local test run
 //   greeter /S:/srv/bbs/node1 a call, with the DOOR.SYS the BBS wrote
 #include "door/link/caller_io.h"
+#include "door/link/screen.h"
 #include "door/startup/door_init.h"
 #include "door/startup/session.h"
 #include "platform/host/host.h"
 #include "platform/pc.h"
-
-namespace {
-
-// The decimal form of a number.
-Text39 Decimal(unsigned value) {
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  Text39 text;
-  while (count > 0) text.Append(digits[--count]);
-  return text;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // The Linux side of the virtual PC first: console, clock, signals.
@@ -46,7 +30,7 @@ int main(int argc, char** argv) {
 
   if (DoorSession.TimeLimitActive) {
     line = "You have ";
-    line.Append(Decimal(DoorSession.MinutesLeft).View());
+    line.Append(NumberToText(DoorSession.MinutesLeft, 0).View());
     line.Append(DoorSession.MinutesLeft == 1 ? " minute left." : " minutes left.");
   } else {
     line = "No time limit applies to this visit.";

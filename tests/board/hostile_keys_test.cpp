@@ -1,0 +1,169 @@
+// Hostile typing at the local keyboard over a whole visit: every byte from
+// 0 to 255, shuffled, at each prompt; 100 KiB at once; keys typed faster
+// than the door echoes them. The door ignores what a prompt does not take,
+// keeps every line within the editor's 70 columns, and stores the thought.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/thought_board.h"
+#include "platform/host/host.h"
+#include "platform/pc.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
+const std::string kCommand = "ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ";
+
+// Every byte from 0 to 255 but those in `leaveOut`, in an order of the seed.
+std::string AllBytesShuffled(unsigned seed, const std::string& leaveOut) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) {
+    if (leaveOut.find(static_cast<char>(b)) == std::string::npos) bytes += static_cast<char>(b);
+  }
+  std::mt19937 random(seed);
+  std::shuffle(bytes.begin(), bytes.end(), random);
+  return bytes;
+}
+
+// Each group is typed when the door next waits with nothing typed; after
+// the last one the keyboard ends.
+void TypeWhenAsked(std::vector<std::string> groups) {
+  auto left = std::make_shared<std::vector<std::string>>(std::move(groups));
+  TestHost.onWait = [left] {
+    if (!TestHost.keys.empty() || TestHost.keyboardEnds) return;
+    if (left->empty()) {
+      TestHost.keyboardEnds = true;
+      return;
+    }
+    TestHost.keys = left->front();
+    left->erase(left->begin());
+  };
+}
+
+std::vector<std::string> FileLines(const std::string& file) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < file.size()) {
+    std::size_t end = file.find("\r\n", at);
+    if (end == std::string::npos) end = file.size();
+    lines.push_back(file.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+int Visit(std::vector<std::string> groups) {
+  TestHostInstall();
+  TypeWhenAsked(std::move(groups));
+  return RunToExit(RunThoughtBoard);
+}
+
+class HostileKeys : public ::testing::TestWithParam<unsigned> {
+ protected:
+  TempFolder folder;
+};
+
+// At the question and the command prompt every byte but the answers is
+// ignored and echoes nothing; in the editor every byte but Enter and Escape
+// is typed. Then the entry ends and the thought is saved.
+TEST_P(HostileKeys, EveryByteAtEveryPrompt) {
+  unsigned seed = GetParam();
+  folder.Write(ThoughtFileName, "A Word Of Wisdom From Someone\r\n \r\nOld\r\n");
+  std::string atQuestion = AllBytesShuffled(seed, "yYnN");
+  std::string inEditor = AllBytesShuffled(seed + 1, "\r\x1b");
+  std::string atCommand = AllBytesShuffled(seed + 2, "qQaAsSlL");
+  ASSERT_EQ(Visit({atQuestion + "y", inEditor + "\r\r", atCommand + "s"}), 0) << TestHost.screen;
+
+  std::size_t question = TestHost.screen.find(kQuestion);
+  ASSERT_NE(question, std::string::npos);
+  EXPECT_EQ(TestHost.screen.substr(question + kQuestion.size(), 6), "Yes!\r\n");
+  std::size_t command = TestHost.screen.find(kCommand);
+  ASSERT_NE(command, std::string::npos);
+  EXPECT_EQ(TestHost.screen.substr(command + kCommand.size(), 7), "Save!\r\n");
+
+  std::vector<std::string> lines = FileLines(folder.Read(ThoughtFileName));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "A Word Of Wisdom From Sysop");
+  std::size_t typed = 0;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), 70u) << "line " << i;
+    typed += lines[i].size();
+  }
+  // 254 bytes typed; Backspaces take some back, never more than were typed.
+  EXPECT_GT(typed, 0u);
+  EXPECT_LE(typed, 254u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HostileKeys, ::testing::Values(1u, 2u, 3u, 42u, 1999u));
+
+// 100 KiB at once at the question, then 100 KiB of words in the editor: the
+// question ignores them all, the editor stops itself after ten lines, the
+// rest is flushed, and the thought is saved.
+TEST(HostileKeysAtOnce, HundredKibibytes) {
+  TempFolder folder;
+  std::mt19937 random(7);
+  std::string noise(100 * 1024, ' ');
+  for (char& c : noise) {
+    do {
+      c = static_cast<char>(random());
+    } while (c == 'y' || c == 'Y' || c == 'n' || c == 'N');
+  }
+  std::string words;
+  while (words.size() < 100 * 1024) words += "lorem ipsum dolor sit amet ";
+  ASSERT_EQ(Visit({noise + "y", words, "s"}), 0) << TestHost.screen.substr(0, 400);
+  EXPECT_NE(TestHost.screen.find("Thats It! 10 Lines Max!"), std::string::npos);
+  std::vector<std::string> lines = FileLines(folder.Read(ThoughtFileName));
+  ASSERT_EQ(lines.size(), 2u + 10u);  // ten lines; the empty slot 11 ends the thought
+  for (std::size_t i = 2; i < 12; ++i) {
+    EXPECT_LE(lines[i].size(), 70u);
+    EXPECT_GE(lines[i].size(), 60u);
+  }
+}
+
+// The editor gives the same slots and the same echo whether the keys come
+// one at a time or all at once, ahead of every echo.
+TEST(HostileKeysAtOnce, FasterThanTheEcho) {
+  std::string keys;
+  std::mt19937 random(11);
+  const std::string alphabet = "abc de\bfg hij\b\bk lmnop qrs tuv wxyz ";
+  for (int i = 0; i < 900; ++i) keys += alphabet[random() % alphabet.size()];
+  keys += "\r\r";
+
+  auto run = [&](bool oneAtATime) {
+    TestHostInstall();
+    for (int i = 1; i <= 12; ++i) ThoughtLines[i] = " ";
+    CurrentLine = 1;
+    EntryFinished = false;
+    if (oneAtATime) {
+      auto left = std::make_shared<std::string>(keys);
+      TestHost.onWait = [left] {
+        if (left->empty()) {
+          TestHost.keyboardEnds = true;
+          return;
+        }
+        if (!TestHost.keys.empty()) return;
+        TestHost.keys = left->substr(0, 1);
+        left->erase(0, 1);
+      };
+    } else {
+      TestHost.keys = keys;
+      TestHost.keyboardEnds = true;
+    }
+    EXPECT_EQ(RunToExit(EditThought), -1);
+    std::vector<std::string> slots;
+    for (int i = 1; i <= 12; ++i) slots.emplace_back(ThoughtLines[i].View());
+    return std::make_pair(slots, TestHost.screen);
+  };
+  auto slow = run(true);
+  auto fast = run(false);
+  EXPECT_EQ(fast.first, slow.first);
+  EXPECT_EQ(fast.second, slow.second);
+}
+
+}  // namespace

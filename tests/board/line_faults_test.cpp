@@ -1,0 +1,310 @@
+// Faults on the caller's line over a whole remote visit on COM1, by count:
+// the carrier drops after the Nth byte the door sent; SIGTERM or SIGHUP
+// arrives at the Nth step; a file operation fails. After each run the exit
+// code is one the door gives, the receive handler is off its vector, the
+// terminals were put back, and the thought file is the old one, the new
+// one, or (after a carrier loss during Save) the new one's first lines.
+// Then hostile callers: every byte at every prompt, 100 KiB at once, keys
+// far ahead of the echo.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/thought_board.h"
+#include "door/link/serial.h"
+#include "door/startup/session.h"
+#include "platform/host/host.h"
+#include "platform/pc.h"
+#include "platform/pc_faults.h"
+#include "tests/support/sim_modem.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+const std::string kOldThought = "A Word Of Wisdom From Old Caller\r\n \r\nOld Thought\r\n";
+const std::string kHeader = "A Word Of Wisdom From Jane Doe\r\n \r\n";
+const std::vector<std::string> kNewLines = {"First Line Of It", "Second Line Of It"};
+const std::string kBadWords = "darn\r\nheck\r\n";
+const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
+const std::string kCommand = "ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ";
+
+int restores = 0;
+void CountRestore() { ++restores; }
+
+// Carrier drop after N bytes sent: the line's writes are counted here. A
+// slow line takes at most lineChunk bytes a write.
+int (*realLineWrite)(int, const std::uint8_t*, std::size_t) = nullptr;
+std::size_t dropCarrierAfter = static_cast<std::size_t>(-1);
+std::size_t lineChunk = static_cast<std::size_t>(-1);
+int CountingLineWrite(int com, const std::uint8_t* bytes, std::size_t count) {
+  std::size_t sent = SimModem[com].fromDoor.size();
+  if (sent + count > dropCarrierAfter) count = dropCarrierAfter - sent;
+  if (count > lineChunk) count = lineChunk;
+  int n = count == 0 ? 0 : realLineWrite(com, bytes, count);
+  if (SimModem[com].fromDoor.size() >= dropCarrierAfter) SimModem[com].carrier = false;
+  return n;
+}
+
+std::vector<std::string> FolderFiles() {
+  std::vector<std::string> names;
+  DIR* d = opendir(".");
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  if (d) closedir(d);
+  return names;
+}
+
+void WriteFile(const char* name, const std::string& bytes) {
+  FILE* f = std::fopen(name, "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+std::string ReadFile(const char* name) {
+  FILE* f = std::fopen(name, "rb");
+  if (f == nullptr) return "<none>";
+  std::string s;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) s.append(buffer, n);
+  std::fclose(f);
+  return s;
+}
+
+// The caller's keys, each group sent when the door next waits with nothing
+// on the line (the door flushes what came ahead before each question).
+void CallerTypesWhenAsked(std::vector<std::string> groups) {
+  auto left = std::make_shared<std::vector<std::string>>(std::move(groups));
+  TestHost.onWait = [left] {
+    if (!SimModem[0].toDoor.empty() || left->empty()) return;
+    SimModem[0].toDoor = left->front();
+    left->erase(left->begin());
+  };
+}
+
+struct Outcome {
+  int code;
+  std::string thought;
+  std::vector<std::string> files;
+  std::size_t sent;
+  std::uint32_t steps;
+  bool handlerLeft;
+};
+
+std::string NewThought(std::size_t lines) {
+  std::string s = kHeader;
+  for (std::size_t i = 0; i < lines && i < kNewLines.size(); ++i) s += kNewLines[i] + "\r\n";
+  return s;
+}
+
+// One remote visit: y, two lines, a blank line, Save. Keys come only from
+// the caller; the local keyboard stays silent.
+template <typename Plan>
+Outcome RemoteVisit(std::vector<std::string> keys, Plan plan) {
+  for (const std::string& name : FolderFiles()) unlink(name.c_str());
+  WriteFile("QUILLBOX.THT", kOldThought);
+  WriteFile("BADWORDS.DAT", kBadWords);
+  TestHostInstall();
+  static char arg0[] = "quillbox", arg1[] = "/C:1", arg2[] = "/N:Jane_Doe";
+  static char* argv[] = {arg0, arg1, arg2, nullptr};
+  HostSetArguments(3, argv);
+  restores = 0;
+  Host.restoreTerminals = CountRestore;
+  realLineWrite = Host.lineWrite;
+  Host.lineWrite = CountingLineWrite;
+  dropCarrierAfter = static_cast<std::size_t>(-1);
+  lineChunk = static_cast<std::size_t>(-1);
+  CallerTypesWhenAsked(std::move(keys));
+  plan();
+  Outcome out;
+  out.code = RunToExit(RunThoughtBoard);
+  out.sent = SimModem[0].fromDoor.size();
+  out.steps = PcFaults.steps;
+  out.handlerLeft = GetVector(DoorSession.IntVector) == SerialInterrupt;
+  out.files = FolderFiles();
+  out.thought = ReadFile("QUILLBOX.THT");
+  return out;
+}
+
+template <typename Plan>
+Outcome RemoteVisit(Plan plan) {
+  return RemoteVisit({"y", "first line of IT\rsecond line of it\r\r", "s"}, plan);
+}
+
+void ExpectSound(const Outcome& out, const std::set<int>& codes, const std::string& what) {
+  EXPECT_TRUE(codes.count(out.code) != 0) << what << ": exit code " << out.code;
+  EXPECT_FALSE(out.handlerLeft) << what << ": the receive handler stayed on its vector";
+  EXPECT_GE(restores, 1) << what << ": the terminals were not put back";
+  bool allowed = out.thought == kOldThought;
+  for (std::size_t k = 1; k <= kNewLines.size(); ++k) allowed = allowed || out.thought == NewThought(k);
+  EXPECT_TRUE(allowed) << what << ": thought file " << testing::PrintToString(out.thought);
+  for (const std::string& name : out.files) {
+    EXPECT_TRUE(name == "QUILLBOX.THT" || name == "BADWORDS.DAT") << what << ": left " << name;
+  }
+}
+
+class LineFaults : public ::testing::Test {
+ protected:
+  TempFolder folder;
+};
+
+TEST_F(LineFaults, TheRemoteVisitSaves) {
+  Outcome out = RemoteVisit([] {});
+  EXPECT_EQ(out.code, 0);
+  EXPECT_EQ(out.thought, NewThought(2));
+  EXPECT_FALSE(out.handlerLeft);
+  EXPECT_GT(out.sent, 200u);
+}
+
+// The caller hangs up after the Nth byte the door sent, for every N up to
+// the whole visit's output: the carrier-loss exit or the normal end, 0.
+TEST_F(LineFaults, CarrierDropsAfterEveryByteSent) {
+  const std::size_t total = RemoteVisit([] {}).sent;
+  for (std::size_t n = 0; n <= total; ++n) {
+    Outcome out = RemoteVisit([n] { dropCarrierAfter = n; });
+    ExpectSound(out, {0}, "carrier lost after byte " + std::to_string(n));
+  }
+}
+
+// SIGTERM at the Nth step ends the door with 128 + 15; once the door is on
+// its way out (closing the line) the exit under way finishes with its code.
+TEST_F(LineFaults, SigtermAtEveryStep) {
+  const std::uint32_t steps = RemoteVisit([] {}).steps;
+  int terminated = 0;
+  for (std::uint32_t n = 1; n <= steps; n += 1) {
+    Outcome out = RemoteVisit([n] {
+      PcFaults.signalAt = n;
+      PcFaults.signal = SIGTERM;
+    });
+    ExpectSound(out, {0, 128 + SIGTERM}, "SIGTERM at step " + std::to_string(n));
+    if (out.code == 128 + SIGTERM) ++terminated;
+  }
+  EXPECT_GT(terminated, static_cast<int>(steps) * 9 / 10);
+}
+
+// SIGHUP on the line that is the controlling terminal is the caller hanging
+// up: the carrier goes, and the door ends through the carrier-loss exit.
+TEST_F(LineFaults, SighupAtEveryStep) {
+  const std::uint32_t steps = RemoteVisit([] {}).steps;
+  for (std::uint32_t n = 1; n <= steps; n += 1) {
+    Outcome out = RemoteVisit([n] {
+      SimModem[0].controlling = true;
+      PcFaults.signalAt = n;
+      PcFaults.signal = SIGHUP;
+    });
+    ExpectSound(out, {0}, "SIGHUP at step " + std::to_string(n));
+  }
+}
+
+TEST_F(LineFaults, EveryFileOperationFailingOnce) {
+  const std::uint32_t total = RemoteVisit([] {}).steps ? PcFaults.fileOperations : 0;
+  ASSERT_GT(total, 10u);
+  for (std::uint32_t n = 1; n <= total; ++n) {
+    Outcome out = RemoteVisit([n] { PcFaults.fileFailAt = n; });
+    // A bad-word list whose existence test fails is no list: the text is
+    // then stored as typed.
+    bool unscreened = out.thought == kHeader + "first line of IT\r\nsecond line of it\r\n";
+    if (unscreened) out.thought = NewThought(2);
+    ExpectSound(out, {0, 1, 3}, "file operation " + std::to_string(n));
+  }
+}
+
+// ------------------------------------------------------------ hostile callers
+
+std::string AllBytesShuffled(unsigned seed, const std::string& leaveOut) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) {
+    if (leaveOut.find(static_cast<char>(b)) == std::string::npos) bytes += static_cast<char>(b);
+  }
+  std::mt19937 random(seed);
+  std::shuffle(bytes.begin(), bytes.end(), random);
+  return bytes;
+}
+
+std::vector<std::string> StoredLines(const std::string& file) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < file.size()) {
+    std::size_t end = file.find("\r\n", at);
+    if (end == std::string::npos) end = file.size();
+    lines.push_back(file.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+class HostileCaller : public ::testing::TestWithParam<unsigned> {
+ protected:
+  TempFolder folder;
+};
+
+TEST_P(HostileCaller, EveryByteAtEveryPrompt) {
+  unsigned seed = GetParam();
+  Outcome out = RemoteVisit({AllBytesShuffled(seed, "yYnN") + "y",
+                             AllBytesShuffled(seed + 1, "\r\x1b") + "\r\r",
+                             AllBytesShuffled(seed + 2, "qQaAsSlL") + "s"},
+                            [] {});
+  ASSERT_EQ(out.code, 0) << TestHost.screen;
+  const std::string& sent = SimModem[0].fromDoor;
+  std::size_t question = sent.find(kQuestion);
+  ASSERT_NE(question, std::string::npos);
+  EXPECT_EQ(sent.substr(question + kQuestion.size(), 6), "Yes!\r\n");
+  std::size_t command = sent.find(kCommand);
+  ASSERT_NE(command, std::string::npos);
+  EXPECT_EQ(sent.substr(command + kCommand.size(), 7), "Save!\r\n");
+  std::vector<std::string> lines = StoredLines(out.thought);
+  ASSERT_GE(lines.size(), 3u);
+  for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_LE(lines[i].size(), 70u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HostileCaller, ::testing::Values(5u, 6u, 77u));
+
+// 100 KiB sent at once, at the question and in the editor: what the ring
+// cannot take is dropped, the door keeps working, the entry ends by itself
+// after ten lines and the thought is saved. The words hold none of the
+// review's command letters, so what is left of them is ignored there.
+TEST_F(LineFaults, HundredKibibytesAtOnce) {
+  std::mt19937 random(3);
+  std::string noise(100 * 1024, ' ');
+  for (char& c : noise) {
+    do {
+      c = static_cast<char>(random());
+    } while (c == 'y' || c == 'Y' || c == 'n' || c == 'N');
+  }
+  std::string words;
+  while (words.size() < 100 * 1024) words += "the big brown fox jumped over the toy dog ";
+  Outcome out = RemoteVisit({noise, "y", words, "s"}, [] {});
+  ASSERT_EQ(out.code, 0) << TestHost.screen.substr(0, 300);
+  EXPECT_NE(SimModem[0].fromDoor.find("Thats It! 10 Lines Max!"), std::string::npos);
+  std::vector<std::string> lines = StoredLines(out.thought);
+  ASSERT_EQ(lines.size(), 12u);
+  for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_LE(lines[i].size(), 70u);
+  EXPECT_FALSE(out.handlerLeft);
+}
+
+// The caller's line takes the door's output one byte a write while the
+// caller has sent the whole thought at once: the echo falls far behind the
+// keys, and the same thought is stored (normalised by the bad-word screen).
+TEST_F(LineFaults, KeysFarAheadOfTheEcho) {
+  std::string lines;
+  for (int i = 1; i <= 9; ++i) lines += "line number " + std::to_string(i) + " of the thought\r";
+  Outcome out = RemoteVisit({"y", lines + "\r", "s"}, [] { lineChunk = 1; });
+  ASSERT_EQ(out.code, 0);
+  std::vector<std::string> stored = StoredLines(out.thought);
+  ASSERT_EQ(stored.size(), 11u);
+  for (int i = 1; i <= 9; ++i) {
+    EXPECT_EQ(stored[1 + i], "Line Number " + std::to_string(i) + " Of The Thought");
+  }
+  EXPECT_NE(SimModem[0].fromDoor.find("line number 9 of the thought\r\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The stored thought's display on files no caller would type by hand.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/thought_board.h"
+#include "platform/pc.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+// Types the answer once the question waits (it first flushes what was typed
+// ahead).
+void AnswerWhenAsked(const char* answer) {
+  TestHost.onWait = [answer] {
+    if (TestHost.keyboardEnds) return;
+    TestHost.keys = answer;
+    TestHost.keyboardEnds = true;
+  };
+}
+
+// A thought file of more lines than CurrentLine counts to (16-bit): the
+// lines past the 13th go to the scratch text, however many there are.
+TEST(StoredThought, MoreLinesThanTheLineCounterHolds) {
+  TempFolder folder;
+  TestHostInstall();
+  std::string file;
+  for (int i = 1; i <= 13; ++i) file += "line " + std::to_string(i) + "\r\n";
+  file += std::string(70000, '\r') + "last\r\n";
+  folder.Write(ThoughtFileName, file);
+  AnswerWhenAsked("n");
+  ClearThoughtLines();
+  ThoughtLines[0] = "unused";
+  ASSERT_EQ(RunToExit(ShowStoredThought), -1) << TestHost.screen.substr(0, 200);
+  for (int i = 1; i <= 13; ++i) EXPECT_EQ(ThoughtLines[i].View(), "line " + std::to_string(i));
+  EXPECT_EQ(ThoughtLines[0].View(), "unused");
+  EXPECT_NE(TestHost.screen.find("\r\nlast\r\n \r\nLeave A Thought"), std::string::npos);
+}
+
+}  // namespace

@@ -6,6 +6,11 @@
 // Principles of operation
 // - Wiring as on a PC/AT: COM1 and COM3 raise IRQ 4, COM2 and COM4 IRQ 3;
 //   the slave's lines 0-7 are IRQ 8-15, cascaded on the master's IRQ 2.
+//   A serial card can be jumpered to another line, and a BBS that says so
+//   (/I:5:03F8) expects the door to hear it there: a UART is wired to the
+//   IRQ whose vector the program hooked last before it first enabled the
+//   UART's interrupts, as an interrupt-driven driver installs. Without such
+//   a hook, and for IRQ 2 (the cascade), the standard line stands.
 //   After power-on the master's mask is B8h (IRQ 0, 1, 2 and 6 open) and the
 //   slave's FFh; vectors 08h-0Fh serve the master, 70h-77h the slave.
 // - A COM port's host line is opened when the program first enables one of
@@ -40,7 +45,7 @@ namespace {
 
 constexpr int kComCount = 4;
 constexpr std::uint16_t kComBase[kComCount] = {0x03F8, 0x02F8, 0x03E8, 0x02E8};
-constexpr int kComIrq[kComCount] = {4, 3, 4, 3};
+constexpr int kComIrq[kComCount] = {4, 3, 4, 3};  // the standard wiring
 constexpr std::size_t kInputSize = 512;
 constexpr std::uint64_t kDrainNanos = 2000000000u;  // longest wait for a slow line at a drop
 constexpr int kDeliveriesPerStep = 4096;            // a handler that never quietens its line
@@ -51,6 +56,7 @@ constexpr std::uint8_t kMcrOut2 = 0x08;
 
 struct ComPort {
   Uart8250 uart;
+  int irq;               // the interrupt line the UART raises, 0-15
   bool openTried;        // the install writes came; never opened twice
   bool open;             // the host line is open
   bool inputEnded;       // the line hung up: no more bytes come
@@ -66,6 +72,14 @@ Pic8259 master;
 Pic8259 slave;
 InterruptHandler vectors[256] = {};
 bool interruptsEnabled = true;
+int lastHookedIrq = -1;  // IRQ of the vector hooked last, until a UART takes it
+
+// The IRQ a vector serves (08h-0Fh master, 70h-77h slave), or -1.
+int IrqOfVector(std::uint8_t vector) {
+  if (vector >= 0x08 && vector <= 0x0F) return vector - 0x08;
+  if (vector >= 0x70 && vector <= 0x77) return vector - 0x70 + 8;
+  return -1;
+}
 
 int ComAt(std::uint16_t port) {
   for (int i = 0; i < kComCount; ++i) {
@@ -163,7 +177,7 @@ void LoadReceivers() {
 void RaiseLines() {
   std::uint16_t irr = 0;
   for (int i = 0; i < kComCount; ++i) {
-    if (UartInterruptAsserted(com[i].uart)) irr = static_cast<std::uint16_t>(irr | (1u << kComIrq[i]));
+    if (UartInterruptAsserted(com[i].uart)) irr = static_cast<std::uint16_t>(irr | (1u << com[i].irq));
   }
   slave.Irr = static_cast<std::uint8_t>(irr >> 8);
   master.Irr = static_cast<std::uint8_t>(irr & 0xFF);
@@ -230,13 +244,18 @@ void PortOut(std::uint16_t port, std::uint8_t value) {
   if (offset == 0 && !dlab && UartQueueFull(c.uart)) SendOutput(i);
   if ((offset == 1 || offset == 4) && !c.openTried &&
       ((c.uart.Ier & kIerAny) != 0 || (c.uart.Mcr & kMcrOut2) != 0)) {
+    if (lastHookedIrq >= 0 && lastHookedIrq != 2) c.irq = lastHookedIrq;
+    lastHookedIrq = -1;
     OpenLine(i);
   }
   if (offset == 4) FollowModemControl(i);
 }
 
 InterruptHandler GetVector(std::uint8_t vector) { return vectors[vector]; }
-void SetVector(std::uint8_t vector, InterruptHandler handler) { vectors[vector] = handler; }
+void SetVector(std::uint8_t vector, InterruptHandler handler) {
+  vectors[vector] = handler;
+  if (handler != nullptr && IrqOfVector(vector) >= 0) lastHookedIrq = IrqOfVector(vector);
+}
 void DisableInterrupts() { interruptsEnabled = false; }
 void EnableInterrupts() { interruptsEnabled = true; }
 
@@ -288,9 +307,11 @@ void PortsReset() {
   interruptsEnabled = true;
   PicReset(master, 0x08, 0xB8);
   PicReset(slave, 0x70, 0xFF);
-  for (ComPort& c : com) {
-    c = ComPort{};
-    UartReset(c.uart);
+  lastHookedIrq = -1;
+  for (int i = 0; i < kComCount; ++i) {
+    com[i] = ComPort{};
+    com[i].irq = kComIrq[i];
+    UartReset(com[i].uart);
   }
 }
 

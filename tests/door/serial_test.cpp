@@ -147,6 +147,22 @@ TEST(SerialInstall, HighInterruptLinesOpenOnTheSlave) {
   EXPECT_EQ(PortIn(PicSlaveMask), 0xFF & ~0x04);  // IRQ 10 is the slave's line 2
 }
 
+// A card jumpered to another line (/I:5:03F8, /I:A:03F8) is heard there:
+// the UART raises the line whose vector the driver hooked.
+TEST(SerialInstall, ReceivesOnTheLineTheDriverHooked) {
+  for (int irq : {4, 5, 7, 10, 15}) {
+    TestHostInstall();
+    DoorSession.LocalOnly = false;
+    DoorSession.RemoteActive = true;
+    DoorSession.IrqNumber = static_cast<std::uint8_t>(irq);
+    DoorSession.IntVector = IrqVectors[irq];
+    DoorSession.IntMask = IrqMasks[irq];
+    DoorOpenPort();
+    Receive("hi");
+    EXPECT_EQ(ReadAll(), "hi") << "IRQ " << irq;
+  }
+}
+
 TEST(SerialSend, CtsGate) {
   for (bool ctsFlow : {false, true}) {
     OpenRemote();

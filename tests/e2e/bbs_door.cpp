@@ -1,4 +1,5 @@
 #include "tests/e2e/bbs_door.h"
+#include "tests/e2e/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,12 +14,6 @@
 #include <fstream>
 
 namespace {
-
-long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
 
 void WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;

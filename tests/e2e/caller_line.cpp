@@ -1,4 +1,5 @@
 #include "tests/e2e/caller_line.h"
+#include "tests/e2e/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,12 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
 
 void CloseOnExec(int fd) {
   if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) std::abort();

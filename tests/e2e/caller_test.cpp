@@ -15,12 +15,6 @@ namespace {
 const std::string kTitle = "QUILLBOX v1.5 - A thought for the next caller.";
 const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
 
-long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
 bool HaveFaketime() {
   return access("/usr/bin/faketime", X_OK) == 0 || access("/usr/local/bin/faketime", X_OK) == 0;
 }

@@ -14,15 +14,11 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
 long NowMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
-
-}  // namespace
 
 PtySession::PtySession(const PtyOptions& options, const std::vector<std::string>& wrapper) {
   int slave = -1;

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// Milliseconds on the monotonic clock, for the tests' own deadlines.
+long NowMs();
+
 struct PtyOptions {
   std::string folder;                    // working folder of the door
   std::vector<std::string> args;         // command-line switches

@@ -12,12 +12,6 @@ namespace {
 
 const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
 
-long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
 TEST(SysopKeysAtTheConsole, F10HandsTheCallerBackWithTheLineUp) {
   ScratchFolder folder;
   CallerLine caller(CallerLine::Socket);

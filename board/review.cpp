@@ -39,10 +39,6 @@ struct PendingThoughtRecord {
 };
 PendingThoughtRecord PendingThought;
 
-std::uint8_t UpperCase(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 32) : key;
-}
-
 // Closes and erases the new thought file, if one is still there. Runs on
 // the failure paths of Save and as an exit hook; it only tidies up, so its
 // own failures are not reported.
@@ -58,15 +54,9 @@ void DiscardPendingThought() {
 }
 
 [[noreturn]] void FailFile(const char* what, const char* fileName) {
-  Text255 report("cannot ");
-  report.Append(what);
-  report.Append(" ");
-  report.Append(fileName);
-  report.Append(": ");
-  report.Append(DosLastErrorText());
   DiscardPendingThought();
   DoorClosePort();
-  PcFatal(report.View());
+  PcFileFatal(what, fileName);
 }
 
 [[noreturn]] void FailThoughtFile(const char* what) { FailFile(what, "the thought file QUILLBOX.THT"); }

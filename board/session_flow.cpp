@@ -17,17 +17,9 @@ namespace {
 constexpr const char* kTitle =
     "QUILLBOX v1.5 - A thought for the next caller. Free software, share it freely.";
 
-std::uint8_t UpperCase(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 32) : key;
-}
-
 [[noreturn]] void FailThoughtFile(const char* what) {
   DoorClosePort();
-  Text255 report("cannot ");
-  report.Append(what);
-  report.Append(" the thought file QUILLBOX.THT: ");
-  report.Append(DosLastErrorText());
-  PcFatal(report.View());
+  PcFileFatal(what, "the thought file QUILLBOX.THT");
 }
 
 }  // namespace

@@ -183,6 +183,9 @@ void PcAtExit(void (*hook)());
 // PcExit with PcFatalExitCode.
 inline constexpr int PcFatalExitCode = 3;
 [[noreturn]] void PcFatal(std::string_view what);
+// A failed file service: PcFatal with "cannot <action> <file>: " and the
+// host's reason for the last failure.
+[[noreturn]] void PcFileFatal(std::string_view action, std::string_view file);
 
 // Runs at each service boundary; public so that a tight poll loop that makes
 // no other platform call still lets the PC take in input.

@@ -141,6 +141,16 @@ bool DosHostPath(std::string_view name, char* out, std::size_t cap) {
 
 const char* DosLastErrorText() { return std::strerror(lastErrno); }
 
+void PcFileFatal(std::string_view action, std::string_view file) {
+  Text255 report("cannot ");
+  report.Append(action);
+  report.Append(" ");
+  report.Append(file);
+  report.Append(": ");
+  report.Append(DosLastErrorText());
+  PcFatal(report.View());
+}
+
 static DosError OpenWith(std::string_view name, int flags, DosHandle& handle) {
   char path[4096];
   handle = -1;

@@ -76,6 +76,13 @@ class Text {
   std::uint8_t length_ = 0;
 };
 
+// Folds a to z to A to Z; every other character, accented letters included,
+// stays as it is.
+constexpr char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr std::uint8_t UpperCase(std::uint8_t c) {
+  return static_cast<std::uint8_t>(UpperCase(static_cast<char>(c)));
+}
+
 using Text255 = Text<255>;
 using Text79 = Text<79>;
 using Text39 = Text<39>;

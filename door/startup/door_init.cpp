@@ -24,7 +24,6 @@ Text79 dropFileName;
 
 [[noreturn]] void Fail(std::uint8_t code) { DoorFatalError(code, ""); }
 
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsHexDigit(char c) {
   c = UpperCase(c);

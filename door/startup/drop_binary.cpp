@@ -19,12 +19,10 @@ const DropRecordLayout kLastUserDat = {"LastUser.Dat", 104, 32, 1030, 173, 1026,
 // The drop file's bytes; every field lies within the first 1032.
 std::uint8_t DropBuffer[4096];
 
-[[noreturn]] void DropFileFault(std::string_view what, const Text79& path) {
-  Text255 report(what);
-  report.Append(path.View());
-  report.Append(": ");
-  report.Append(DosLastErrorText());
-  PcFatal(report.View());
+[[noreturn]] void DropFileFault(std::string_view action, const Text79& path) {
+  Text255 file("the drop file ");
+  file.Append(path.View());
+  PcFileFatal(action, file.View());
 }
 
 // Loading common to both readers: the duplicate test, the path, the
@@ -38,16 +36,16 @@ void LoadDropFile(std::string_view fileName, std::string_view switchText) {
   for (std::uint8_t& byte : DropBuffer) byte = 0;
   DosHandle handle;
   if (DosOpen(path.View(), DosReadOnly, handle) != DosOk) {
-    DropFileFault("cannot open the drop file ", path);
+    DropFileFault("open", path);
   }
   std::uint32_t size = 0;
-  if (DosFileSize(handle, size) != DosOk) DropFileFault("cannot size the drop file ", path);
+  if (DosFileSize(handle, size) != DosOk) DropFileFault("size", path);
   if (size > sizeof DropBuffer) size = sizeof DropBuffer;
   std::uint32_t got = 0;  // fewer bytes than asked is no error
   if (DosRead(handle, DropBuffer, size, got) != DosOk) {
-    DropFileFault("cannot read the drop file ", path);
+    DropFileFault("read", path);
   }
-  if (DosClose(handle) != DosOk) DropFileFault("cannot close the drop file ", path);
+  if (DosClose(handle) != DosOk) DropFileFault("close", path);
 }
 
 std::string_view BufferText(std::uint16_t offset, std::uint8_t length) {

@@ -42,19 +42,17 @@ const TextKind kTextKinds[] = {
 DosTextFile DropFile;
 Text79 DropPath;
 
-[[noreturn]] void DropFileFault(std::string_view what) {
-  Text255 report(what);
-  report.Append(DropPath.View());
-  report.Append(": ");
-  report.Append(DosLastErrorText());
-  PcFatal(report.View());
+[[noreturn]] void DropFileFault(std::string_view action) {
+  Text255 file("the drop file ");
+  file.Append(DropPath.View());
+  PcFileFatal(action, file.View());
 }
 
 // Line n of the drop file, read afresh from the start of the file.
 Text255 ReadDropLine(std::uint8_t n) {
   DosError e = DropFile.open ? DosTextRewind(DropFile)
                              : DosTextOpen(DropFile, DropPath.View(), DosLinesEndAtLf);
-  if (e != DosOk) DropFileFault("cannot open the drop file ");
+  if (e != DosOk) DropFileFault("open");
   Text255 line;
   for (std::uint8_t i = 0; i < n; ++i) DosTextReadLine(DropFile, line);
   if (DropFile.error != DosOk) DoorFatalError(5, DropPath.View());
@@ -244,5 +242,5 @@ void ReadTextDropFile(const TextDropLayout& layout, std::string_view switchText)
   TakePort(layout);
   RunExtraStep(layout.Extra);
 
-  if (DropFile.open && DosTextClose(DropFile) != DosOk) DropFileFault("cannot close the drop file ");
+  if (DropFile.open && DosTextClose(DropFile) != DosOk) DropFileFault("close");
 }

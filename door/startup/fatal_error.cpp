@@ -16,13 +16,9 @@ DosHandle logHandle = -1;
 std::uint8_t fatalCode = 0;  // the code being reported, for the log record
 
 [[noreturn]] void LogFailed(std::string_view what) {
-  Text255 report("cannot ");
-  report.Append(what);
-  report.Append(" the error log ");
-  report.Append(DoorInitArgs.LogFileName.View());
-  report.Append(": ");
-  report.Append(DosLastErrorText());
-  PcFatal(report.View());
+  Text255 log("the error log ");
+  log.Append(DoorInitArgs.LogFileName.View());
+  PcFileFatal(what, log.View());
 }
 
 // Numbers in the report and the log have no leading zeros and no padding.

@@ -7,10 +7,10 @@
 //   DOOR_COM1=/dev/pts/N throughput_door /C:1
 #include <cstdlib>
 
-#include "door/link/caller_io.h"
+#include "door/link/caller_output.h"
+#include "door/link/link_port.h"
 #include "door/startup/door_init.h"
 #include "door/startup/session.h"
-#include "platform/host/host.h"
 #include "platform/pc.h"
 
 namespace {
@@ -32,7 +32,7 @@ long ByteCount() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  HostLinuxInstall(argc, argv);
+  PcStart(argc, argv);
   DoorSession.CallerName = "Sysop";
   DoorInit("THRUPUT.DOC", "", "THRUPUT.ERR", "THRUPUT", "1.0", CharSet{});
   DoorOpenPort();

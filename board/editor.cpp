@@ -8,7 +8,8 @@
 // leaves at once. On line 10 a caution stands two lines below the cursor,
 // redrawn before every key; after line 10 the entry ends by itself.
 #include "board/thought_board.h"
-#include "door/link/caller_io.h"
+#include "door/link/caller_input.h"
+#include "door/link/caller_output.h"
 #include "door/link/screen.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "board/thought_board.h"
-#include "platform/host/host.h"
+#include "platform/pc.h"
 
 int main(int argc, char** argv) {
-  HostLinuxInstall(argc, argv);
+  PcStart(argc, argv);
   RunThoughtBoard();
 }

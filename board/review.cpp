@@ -21,9 +21,16 @@
 #include <cstdio>
 
 #include "board/thought_board.h"
-#include "door/link/caller_io.h"
+#include "door/common/file_probes.h"
+#include "door/link/caller_input.h"
+#include "door/link/caller_output.h"
+#include "door/link/carrier.h"
+#include "door/link/link_port.h"
 #include "door/link/serial.h"
 #include "door/startup/session.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -52,6 +59,12 @@ void DiscardPendingThought() {
     PendingThought.name.Clear();
   }
 }
+
+}  // namespace
+
+void ReviewReset() { PendingThought = PendingThoughtRecord{}; }
+
+namespace {
 
 [[noreturn]] void FailFile(const char* what, const char* fileName) {
   DiscardPendingThought();

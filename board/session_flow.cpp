@@ -1,16 +1,17 @@
 // The visit: title and stored thought, the question, then the editor and
 // the review on yes.
 #include "board/thought_board.h"
-#include "door/link/caller_io.h"
+#include "door/common/file_probes.h"
+#include "door/link/caller_input.h"
+#include "door/link/caller_output.h"
+#include "door/link/carrier.h"
+#include "door/link/link_port.h"
 #include "door/link/screen.h"
 #include "door/link/serial.h"
 #include "door/startup/door_init.h"
 #include "door/startup/session.h"
-
-Text255 ThoughtLines[ThoughtSlots + 1];
-std::int16_t CurrentLine = 0;
-bool EntryFinished = false;
-bool ReviewDone = false;
+#include "platform/dos.h"
+#include "platform/pc.h"
 
 namespace {
 

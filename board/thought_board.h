@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "platform/pc.h"
-#include "platform/text.h"
+#include "core/text.h"
+#include "platform/dos.h"
 
 inline constexpr int ThoughtSlots = 13;
 
@@ -21,6 +21,10 @@ extern bool ReviewDone;                         // set once Save, Abort or Quit 
 
 inline constexpr const char* ThoughtFileName = "QUILLBOX.THT";
 inline constexpr const char* BadWordFileName = "BADWORDS.DAT";
+
+// Back to a fresh process's state (tests).
+void ThoughtBoardReset();
+void ReviewReset();
 
 // The door's entry: start-up, the caller's visit, the end. Does not return.
 [[noreturn]] void RunThoughtBoard();

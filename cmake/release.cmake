@@ -43,25 +43,30 @@ install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 
 add_library(quillbox::door ALIAS door)
 add_library(quillbox::door_platform ALIAS door_platform)
-target_compile_features(door_platform PUBLIC cxx_std_20)
+add_library(quillbox::core ALIAS quillbox_core)
 
 # The headers keep their source layout under include/quillbox, so the
-# library's own includes ("platform/text.h") resolve there as in the tree.
+# library's own includes ("core/text.h") resolve there as in the tree.
 set(QUILLBOX_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/quillbox)
-set_property(TARGET door_platform PROPERTY INTERFACE_INCLUDE_DIRECTORIES
-  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-  $<INSTALL_INTERFACE:${QUILLBOX_INCLUDE_DIR}>)
+target_include_directories(quillbox_core PUBLIC $<INSTALL_INTERFACE:${QUILLBOX_INCLUDE_DIR}>)
 
-# Every door header is public; of the platform, the services a door calls and
-# the host entry, not the platform's internal wiring or its device cores.
-install(DIRECTORY door/ DESTINATION ${QUILLBOX_INCLUDE_DIR}/door
-  COMPONENT development FILES_MATCHING PATTERN "*.h")
-install(FILES platform/pc.h platform/text.h
-  DESTINATION ${QUILLBOX_INCLUDE_DIR}/platform COMPONENT development)
-install(FILES platform/host/host.h
-  DESTINATION ${QUILLBOX_INCLUDE_DIR}/platform/host COMPONENT development)
+# Only what a door program calls: start-up and the session record, caller
+# output and input, the link, screen control, the timer and file tests, the
+# PC's process services and the bounded text. The serial driver, the
+# drop-file readers, the platform's devices and its host wiring stay inside.
+set(QUILLBOX_PUBLIC_HEADERS
+  core/text.h core/numbers.h
+  platform/pc.h
+  door/startup/door_init.h door/startup/session.h
+  door/common/ticks.h door/common/file_probes.h
+  door/link/caller_output.h door/link/caller_input.h door/link/local_keys.h
+  door/link/link_port.h door/link/carrier.h door/link/timeout_exit.h door/link/screen.h)
+foreach(header ${QUILLBOX_PUBLIC_HEADERS})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${header} DESTINATION ${QUILLBOX_INCLUDE_DIR}/${folder} COMPONENT development)
+endforeach()
 
-install(TARGETS door door_platform EXPORT quillbox-targets
+install(TARGETS door door_platform quillbox_core EXPORT quillbox-targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 set(QUILLBOX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/quillbox)
 install(EXPORT quillbox-targets NAMESPACE quillbox:: DESTINATION ${QUILLBOX_CMAKE_DIR}

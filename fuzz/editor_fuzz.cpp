@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board/thought_board.h"
-#include "door/link/caller_io.h"
+#include "door/link/link_port.h"
 #include "door/startup/session.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/sim_modem.h"

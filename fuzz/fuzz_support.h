@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 // Reports a finding and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void FuzzFinding(const char* what);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/devices/key_decoder.h"
+#include "platform/host/terminal_keys.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ const KeyDecoder& Template(std::size_t which) {
   static KeyDecoder* built[kTermCount] = {};
   if (built[which] == nullptr) {
     built[which] = new KeyDecoder;
-    KeyDecoderInit(*built[which], kTerms[which]);
+    KeyDecoderInitForTerm(*built[which], kTerms[which]);
   }
   return *built[which];
 }

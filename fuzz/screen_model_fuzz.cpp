@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/devices/screen_model.h"
+#include "core/screen_model.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "board/thought_board.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/pc.h"
+#include "platform/dos.h"
 #include "tests/support/test_host.h"
 
 namespace {

@@ -1,11 +1,11 @@
-// BIOS services: timer ticks, the keyboard buffer, the video cursor and the
-// local screen, and the service boundary that feeds them.
-#include <cstdlib>
-
-#include "platform/devices/cp437.h"
-#include "platform/devices/key_decoder.h"
-#include "platform/devices/screen_model.h"
+// BIOS services: timer ticks, the keyboard buffer and its interrupt, the
+// video cursor and the local screen.
+#include "core/key_decoder.h"
+#include "core/screen_model.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
 #include "platform/host/host.h"
+#include "platform/idle.h"
 #include "platform/pc.h"
 #include "platform/pc_faults.h"
 #include "platform/pc_internal.h"
@@ -25,9 +25,6 @@ struct KeyboardBuffer {
 
 KeyboardBuffer keyboard;
 ScreenModel screen;
-Cp437Table cp437;
-bool cp437Ready = false;
-bool inStep = false;
 
 std::uint32_t NowMs() { return static_cast<std::uint32_t>(Host.monotonicNanos() / 1000000u); }
 
@@ -40,13 +37,15 @@ void BufferPut(std::uint16_t key) {
 
 void DecoderSetUp() {
   if (keyboard.decoderReady) return;
-  KeyDecoderInit(keyboard.decoder, std::getenv("TERM"));
+  Host.consoleKeyDecoderInit(keyboard.decoder);
   keyboard.decoderReady = true;
 }
 
+}  // namespace
+
 // The keyboard interrupt: moves host bytes into the buffer while it has
 // room; keys the buffer cannot take wait in the host.
-void PumpKeyboard() {
+void BiosKeyboardStep() {
   bool decode = Host.consoleIsTerminal();
   if (decode) DecoderSetUp();
   std::uint16_t key;
@@ -78,70 +77,11 @@ void PumpKeyboard() {
   }
 }
 
-}  // namespace
+void BiosKeyboardHangUp() { keyboard.ended = true; }
 
-void PcStep() {
-  if (inStep) return;
-  inStep = true;
-  if (++PcFaults.steps == PcFaults.signalAt) {
-    if (PcFaults.signal == 1) {
-      HostSignalsSeen.hangUp = 1;
-    } else {
-      HostSignalsSeen.terminate = PcFaults.signal;
-    }
-  }
-  // A termination that arrives once the process is on its way out asks for
-  // what is already under way: the exit finishes as it began.
-  if (HostSignalsSeen.terminate != 0 && !PcExiting()) {
-    int signal = HostSignalsSeen.terminate;
-    HostSignalsSeen.terminate = 0;
-    inStep = false;
-    PcExit(128 + signal);
-  }
-  if (HostSignalsSeen.hangUp != 0) {
-    HostSignalsSeen.hangUp = 0;
-    if (!PortsTakeHangUp()) keyboard.ended = true;
-  }
-  PumpKeyboard();
-  PortsStep();
-  inStep = false;
-}
-
-namespace {
-
-// The longest a program's own wait may sleep in one go: a modem's DCD is no
-// host event, so a line's carrier is still looked at once a second.
-constexpr std::uint32_t kLongestIdleTicks = 18;
-
-// HLT until the BIOS tick count reaches `tick`, input comes, a stalled line
-// takes output, or the decoder's escape timer runs out.
-void IdleUntilTick(std::uint64_t tick) {
-  PortsFlushOutput();
-  std::uint64_t now = Host.monotonicNanos();
-  std::uint64_t due = static_cast<std::uint64_t>(
-      (static_cast<unsigned __int128>(tick) * 65536u * 1000000000u + 1193179u) / 1193180u);
-  std::uint64_t nanos = due > now ? due - now : 0;
-  int timeout = static_cast<int>((nanos + 999999u) / 1000000u);
-  if (keyboard.decoderReady) {
-    int escape = KeyDecoderTimeout(keyboard.decoder, NowMs());
-    if (escape >= 0 && escape < timeout) timeout = escape;
-  }
-  int ports = PortsIdleTimeout();
-  if (ports >= 0 && ports < timeout) timeout = ports;
-  Host.wait(timeout, PortsWaitLines());
-  PcStep();
-}
-
-}  // namespace
-
-void PcIdle() { IdleUntilTick(static_cast<std::uint64_t>(BiosTickCount()) + 1); }
-
-void PcIdleUntil(std::uint32_t tick) {
-  std::uint32_t now = BiosTickCount();
-  std::uint32_t ahead = tick - now;
-  if (static_cast<std::int32_t>(ahead) <= 0) ahead = 1;
-  if (ahead > kLongestIdleTicks) ahead = kLongestIdleTicks;
-  IdleUntilTick(static_cast<std::uint64_t>(now) + ahead);
+int BiosKeyboardTimeout() {
+  if (!keyboard.decoderReady) return -1;
+  return KeyDecoderTimeout(keyboard.decoder, NowMs());
 }
 
 std::uint32_t BiosTickCount() {
@@ -211,26 +151,10 @@ void ConsoleWrite(std::string_view bytes) {
   // The caller's copy of a text goes out before the local one.
   PortsFlushOutput();
   ScreenModelFeed(screen, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  if (Host.consoleWantsUtf8()) {
-    if (!cp437Ready) {
-      Cp437Init(cp437);
-      cp437Ready = true;
-    }
-    char out[3 * 256];
-    while (!bytes.empty()) {
-      std::size_t take = bytes.size() < 256 ? bytes.size() : 256;
-      std::size_t n = Cp437ToUtf8(cp437, reinterpret_cast<const std::uint8_t*>(bytes.data()), take,
-                                  out, sizeof out);
-      if (!Host.consoleWrite(out, n)) PcFatal("cannot write to the local screen");
-      bytes.remove_prefix(take);
-    }
-    return;
-  }
   if (!Host.consoleWrite(bytes.data(), bytes.size())) PcFatal("cannot write to the local screen");
 }
 
 void BiosReset() {
   keyboard = KeyboardBuffer{};
   ScreenModelReset(screen);
-  inStep = false;
 }

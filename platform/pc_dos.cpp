@@ -1,15 +1,12 @@
-// DOS file services over POSIX, and the DOS-name to host-path mapping.
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
+// DOS file services over the host's file backend, the DOS-name to host-path
+// mapping, the text-file reader, and the count of file operations that
+// fault injection fails.
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos.h"
+#include "platform/host/host.h"
+#include "platform/idle.h"
 #include "platform/pc.h"
 #include "platform/pc_faults.h"
 
@@ -17,7 +14,9 @@ PcFaultPlan PcFaults;
 
 namespace {
 
-int lastErrno = 0;
+// The host's words for an injected fault, as strerror gives them for the
+// failure each one stands for.
+const char* faultText = nullptr;
 
 // Counts a file operation of the given kind; true when the plan fails it,
 // with its error in error.
@@ -28,52 +27,14 @@ bool FaultDue(DosOperationKind kind, DosError& error) {
   if (at == 0 || n < at || (n > at && !PcFaults.fileFailPersists)) return false;
   ++PcFaults.fileFailures;
   error = PcFaults.fileError;
-  lastErrno = error == DosDiskFull ? ENOSPC : EIO;
+  faultText = error == DosDiskFull ? "No space left on device" : "Input/output error";
   return true;
 }
 
-DosError FromErrno(int error) {
-  lastErrno = error;
-  switch (error) {
-    case ENOENT: return DosFileNotFound;
-    case ENOTDIR: return DosPathNotFound;
-    case EMFILE:
-    case ENFILE: return DosTooManyFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY: return DosAccessDenied;
-    case EBADF: return DosInvalidHandle;
-    case EEXIST: return DosFileExistsError;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return DosDiskFull;
-    case EIO: return DosGeneralFailure;
-    default: return DosGeneralFailure;
-  }
-}
-
-// Looks for a directory entry of dir whose name matches want without regard
-// to case; copies its real name into found.
-bool FindCaseless(const char* dir, const char* want, char* found, std::size_t cap) {
-  DIR* d = opendir(dir[0] ? dir : ".");
-  if (d == nullptr) return false;
-  bool ok = false;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, want) == 0 && std::strlen(e->d_name) < cap) {
-      std::strcpy(found, e->d_name);
-      ok = true;
-      break;
-    }
-  }
-  closedir(d);
-  return ok;
-}
-
-bool Exists(const char* path) {
-  struct stat st;
-  return lstat(path, &st) == 0;
+// A host result: a failure's words are the host's own from now on.
+DosError Hosted(DosError result) {
+  if (result != DosOk) faultText = nullptr;
+  return result;
 }
 
 }  // namespace
@@ -117,7 +78,7 @@ bool DosHostPath(std::string_view name, char* out, std::size_t cap) {
     first = false;
     std::size_t partStart = len;
     if (!put(part)) return false;
-    if (part != "." && part != ".." && !Exists(out)) {
+    if (part != "." && part != ".." && !Host.pathExists(out)) {
       char dir[4096];
       if (partStart >= sizeof dir) return false;
       std::memcpy(dir, out, partStart);
@@ -127,7 +88,7 @@ bool DosHostPath(std::string_view name, char* out, std::size_t cap) {
       std::memcpy(wanted, part.data(), part.size());
       wanted[part.size()] = '\0';
       char found[256];
-      if (FindCaseless(dir, wanted, found, sizeof found)) {
+      if (Host.findCaseless(dir, wanted, found, sizeof found)) {
         len = partStart;
         out[len] = '\0';
         if (!put(found)) return false;
@@ -139,7 +100,7 @@ bool DosHostPath(std::string_view name, char* out, std::size_t cap) {
   return true;
 }
 
-const char* DosLastErrorText() { return std::strerror(lastErrno); }
+const char* DosLastErrorText() { return faultText != nullptr ? faultText : Host.fileErrorText(); }
 
 void PcFileFatal(std::string_view action, std::string_view file) {
   Text255 report("cannot ");
@@ -151,50 +112,25 @@ void PcFileFatal(std::string_view action, std::string_view file) {
   PcFatal(report.View());
 }
 
-static DosError OpenWith(std::string_view name, int flags, DosHandle& handle) {
+static DosError OpenAs(std::string_view name, HostOpenKind kind, DosHandle& handle) {
   char path[4096];
   handle = -1;
   DosError fault;
-  if (FaultDue((flags & O_CREAT) != 0 ? DosOpCreate : DosOpOpen, fault)) return fault;
-  if (!DosHostPath(name, path, sizeof path)) return FromErrno(ENAMETOOLONG);
+  bool creates = kind == HostOpenCreate || kind == HostOpenCreateNew;
+  if (FaultDue(creates ? DosOpCreate : DosOpOpen, fault)) return fault;
+  if (!DosHostPath(name, path, sizeof path)) return Hosted(Host.nameTooLong());
   PcStep();
-  struct stat before;
-  if ((flags & O_CREAT) != 0 && (flags & O_EXCL) == 0 && ::stat(path, &before) == 0 &&
-      S_ISREG(before.st_mode) && (before.st_mode & 0222) == 0) {
-    return FromErrno(EACCES);  // DOS will not replace a read-only file
-  }
-  int fd = ::open(path, flags | O_CLOEXEC, 0666);
-  if (fd < 0) return FromErrno(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    int error = errno;
-    ::close(fd);
-    return FromErrno(error);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return FromErrno(EISDIR);
-  }
-  // A file without any write permission is DOS's read-only file: it fails a
-  // read-write open even for root, whom the kernel would let through.
-  if ((flags & O_ACCMODE) == O_RDWR && (st.st_mode & 0222) == 0 && (flags & O_CREAT) == 0) {
-    ::close(fd);
-    return FromErrno(EACCES);
-  }
-  handle = fd;
-  return DosOk;
+  return Hosted(Host.fileOpen(path, kind, handle));
 }
 
 DosError DosOpen(std::string_view name, DosOpenMode mode, DosHandle& handle) {
-  return OpenWith(name, mode == DosReadWrite ? O_RDWR : O_RDONLY, handle);
+  return OpenAs(name, mode == DosReadWrite ? HostOpenReadWrite : HostOpenRead, handle);
 }
 
-DosError DosCreate(std::string_view name, DosHandle& handle) {
-  return OpenWith(name, O_RDWR | O_CREAT | O_TRUNC, handle);
-}
+DosError DosCreate(std::string_view name, DosHandle& handle) { return OpenAs(name, HostOpenCreate, handle); }
 
 DosError DosCreateNew(std::string_view name, DosHandle& handle) {
-  return OpenWith(name, O_RDWR | O_CREAT | O_EXCL, handle);
+  return OpenAs(name, HostOpenCreateNew, handle);
 }
 
 DosError DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got) {
@@ -202,33 +138,18 @@ DosError DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint3
   DosError fault;
   if (FaultDue(DosOpRead, fault)) return fault;
   PcStep();
-  while (got < count) {
-    ssize_t n = ::read(handle, static_cast<char*>(buffer) + got, count - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FromErrno(errno);
-    }
-    if (n == 0) break;
-    got += static_cast<std::uint32_t>(n);
-  }
-  return DosOk;
+  return Hosted(Host.fileRead(handle, buffer, count, got));
 }
 
 DosError DosWrite(DosHandle handle, const void* buffer, std::uint32_t count) {
-  std::uint32_t done = 0;
   DosError fault;
   bool failing = FaultDue(DosOpWrite, fault);
+  // A failing write places the first half of its bytes, as a disk that
+  // fills part-way.
   if (failing) count /= 2;
   PcStep();
-  while (done < count) {
-    ssize_t n = ::write(handle, static_cast<const char*>(buffer) + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FromErrno(errno);
-    }
-    if (n == 0) return FromErrno(ENOSPC);
-    done += static_cast<std::uint32_t>(n);
-  }
+  DosError result = Hosted(Host.fileWrite(handle, buffer, count));
+  if (result != DosOk) return result;
   return failing ? fault : DosOk;
 }
 
@@ -236,79 +157,64 @@ DosError DosSeek(DosHandle handle, std::uint32_t position) {
   DosError fault;
   if (FaultDue(DosOpSeek, fault)) return fault;
   PcStep();
-  if (::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0) return FromErrno(errno);
-  return DosOk;
+  return Hosted(Host.fileSeek(handle, position));
 }
 
 DosError DosSeekEnd(DosHandle handle, std::uint32_t& position) {
   DosError fault;
   if (FaultDue(DosOpSeek, fault)) return fault;
   PcStep();
-  off_t at = ::lseek(handle, 0, SEEK_END);
-  if (at < 0) return FromErrno(errno);
-  position = static_cast<std::uint32_t>(at);
-  return DosOk;
+  return Hosted(Host.fileSeekEnd(handle, position));
 }
 
 DosError DosFileSize(DosHandle handle, std::uint32_t& size) {
   DosError fault;
   if (FaultDue(DosOpSize, fault)) return fault;
   PcStep();
-  struct stat st;
-  if (::fstat(handle, &st) != 0) return FromErrno(errno);
-  size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
-  return DosOk;
+  return Hosted(Host.fileSize(handle, size));
 }
 
 DosError DosTruncateHere(DosHandle handle) {
   DosError fault;
   if (FaultDue(DosOpTruncate, fault)) return fault;
   PcStep();
-  off_t at = ::lseek(handle, 0, SEEK_CUR);
-  if (at < 0 || ::ftruncate(handle, at) != 0) return FromErrno(errno);
-  return DosOk;
+  return Hosted(Host.fileTruncateHere(handle));
 }
 
 DosError DosCommit(DosHandle handle) {
   DosError fault;
   if (FaultDue(DosOpCommit, fault)) return fault;
   PcStep();
-  if (::fsync(handle) != 0) return FromErrno(errno);
-  return DosOk;
+  return Hosted(Host.fileCommit(handle));
 }
 
 DosError DosClose(DosHandle handle) {
   DosError fault;
   if (FaultDue(DosOpClose, fault)) {
-    if (handle >= 0) ::close(handle);
+    // The handle is released all the same.
+    if (handle >= 0) (void)Host.fileClose(handle);
     return fault;
   }
   PcStep();
-  if (handle < 0) return FromErrno(EBADF);
-  if (::close(handle) != 0 && errno != EINTR) return FromErrno(errno);
-  return DosOk;
+  return Hosted(Host.fileClose(handle));
 }
 
 DosError DosErase(std::string_view name) {
   char path[4096];
   DosError fault;
   if (FaultDue(DosOpErase, fault)) return fault;
-  if (!DosHostPath(name, path, sizeof path)) return FromErrno(ENAMETOOLONG);
+  if (!DosHostPath(name, path, sizeof path)) return Hosted(Host.nameTooLong());
   PcStep();
-  if (::unlink(path) != 0) return FromErrno(errno);
-  return DosOk;
+  return Hosted(Host.fileErase(path));
 }
 
 DosError DosRename(std::string_view from, std::string_view to) {
   char a[4096], b[4096];
   DosError fault;
   if (FaultDue(DosOpRename, fault)) return fault;
-  if (!DosHostPath(from, a, sizeof a) || !DosHostPath(to, b, sizeof b)) {
-    return FromErrno(ENAMETOOLONG);
-  }
+  if (!DosHostPath(from, a, sizeof a) || !DosHostPath(to, b, sizeof b)) return Hosted(Host.nameTooLong());
   PcStep();
-  if (::rename(a, b) != 0) return FromErrno(errno);
-  return DosOk;
+  return Hosted(Host.fileRename(a, b));
 }
 
 // ---------------------------------------------------------------- text files

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/pc.h"
+#include "platform/dos.h"
 
 // The kinds of DOS file operation, as a mask of those a plan may fail.
 enum DosOperationKind : std::uint16_t {

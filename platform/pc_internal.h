@@ -11,13 +11,18 @@
 void PortsStep();
 void PortsFlushOutput();
 void PortsShutdown();
-// Milliseconds the devices allow the idle step to sleep (-1: no limit).
-int PortsIdleTimeout();
 // The lines the idle step should wake for: input the UARTs can take, and
 // output waiting in a transmit queue.
 HostWaitLines PortsWaitLines();
 // A SIGHUP arrived: the devices say whether it was for a caller's line.
 bool PortsTakeHangUp();
+
+// The keyboard (pc_bios.cpp): the keyboard interrupt moves host bytes into
+// the BIOS buffer; a SIGHUP for the local terminal ends the keyboard; the
+// decoder's escape timer bounds the idle sleep (ms, -1: none).
+void BiosKeyboardStep();
+void BiosKeyboardHangUp();
+int BiosKeyboardTimeout();
 
 // The process is on its way out (PcExit has begun).
 bool PcExiting();
@@ -26,3 +31,4 @@ bool PcExiting();
 void PcReset();
 void PortsReset();
 void BiosReset();
+void IdleReset();

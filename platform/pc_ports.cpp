@@ -35,11 +35,13 @@
 //   full, at the idle step, before every write to the local screen (so the
 //   caller's copy goes first), and before the line is dropped or closed;
 //   then it waits up to two seconds for a slow line to take it.
-#include "platform/devices/pic8259.h"
-#include "platform/devices/uart8250.h"
+#include "core/pic8259.h"
+#include "core/uart8250.h"
 #include "platform/host/host.h"
+#include "platform/idle.h"
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
+#include "platform/ports.h"
 
 namespace {
 
@@ -100,7 +102,7 @@ void SendOutput(int i) {
     std::size_t n = UartTakeOutput(c.uart, bytes);
     if (n == 0) return;
     int sent = Host.lineWrite(i, bytes, n);
-    if (sent == HostReadEnded) {
+    if (sent == HostWriteHungUp) {
       c.outputEnded = true;
       continue;
     }
@@ -279,8 +281,6 @@ void PortsShutdown() {
     com[i].open = false;
   }
 }
-
-int PortsIdleTimeout() { return -1; }
 
 HostWaitLines PortsWaitLines() {
   HostWaitLines lines = {0, 0};

@@ -2,6 +2,7 @@
 // the one way out.
 #include <cstdlib>
 
+#include "platform/bios.h"
 #include "platform/host/host.h"
 #include "platform/pc.h"
 #include "platform/pc_faults.h"
@@ -103,6 +104,7 @@ void PcReset() {
   terminalsRestored = false;
   randomState = 0x2545F491u;
   PcFaults = PcFaultPlan{};
+  IdleReset();
   BiosReset();
   PortsReset();
 }

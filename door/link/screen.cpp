@@ -1,8 +1,9 @@
 #include "door/link/screen.h"
 
-#include "door/link/caller_io.h"
+#include "core/numbers.h"
+#include "door/link/caller_output.h"
 #include "door/startup/session.h"
-#include "platform/pc.h"
+#include "platform/bios.h"
 
 namespace {
 
@@ -28,22 +29,6 @@ constexpr std::uint8_t kBottomRow = 24;  // the 25th screen line, 0-based
 constexpr std::size_t kStatusWidth = 79;
 
 }  // namespace
-
-Text255 NumberToText(std::int32_t value, std::uint8_t width) {
-  // The magnitude in 64 bits, so that the most negative value has one.
-  std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
-  char digits[12];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) digits[n++] = '-';
-  Text255 result;
-  for (std::size_t i = n; i < width; ++i) result.Append(' ');
-  while (n != 0) result.Append(digits[--n]);
-  return result;
-}
 
 void DoorGotoXY(std::uint8_t column, std::uint8_t row) {
   DoorWrite(PositionSequence(column, row).View(), false);

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 // Moves the cursor at both ends to the window position (column, row).
 void DoorGotoXY(std::uint8_t column, std::uint8_t row);
@@ -35,10 +35,6 @@ void DoorRestoreCursor();
 // name (and ", " and the caller info when known), cut to 79 characters, on
 // the local bottom line. Any other window: erases its rows, bottom up.
 void DoorStatusLine();
-
-// Decimal form of value, with "-" when negative, padded on the left with
-// spaces to at least width characters (0: no padding).
-Text255 NumberToText(std::int32_t value, std::uint8_t width);
 
 // The local cursor from the BIOS, window-relative, from 1.
 std::uint8_t CursorColumn();

@@ -1,8 +1,12 @@
 #include "door/link/serial.h"
 
-#include "door/link/caller_io.h"
+#include "door/common/ticks.h"
+#include "door/link/carrier.h"
+#include "door/link/timeout_exit.h"
+#include "door/link/uart_registers.h"
 #include "door/startup/session.h"
-#include "platform/pc.h"
+#include "platform/idle.h"
+#include "platform/ports.h"
 
 ReceiveRingRecord ReceiveRing;
 
@@ -28,12 +32,6 @@ std::uint16_t Advance(std::uint16_t position) {
 }
 
 }  // namespace
-
-bool DoorCarrierPresent() {
-  if (DoorSession.LocalOnly) return true;
-  if (!DoorSession.CarrierCheck) return true;
-  return (PortIn(Register(UartMsr)) & MsrDcd) != 0;
-}
 
 void SerialInstall() {
   for (auto& b : ReceiveRing.buffer) b = 0x20;
@@ -121,6 +119,12 @@ void SerialFlush() {
   ReceiveRing.writePosition = ReceiveRing.readPosition;
   ReceiveRing.count = 0;
   EnableInterrupts();
+}
+
+void SerialReset() {
+  ReceiveRing = ReceiveRingRecord{};
+  savedVector = nullptr;
+  vectorSaved = false;
 }
 
 void SerialHangUp() {

@@ -24,33 +24,6 @@
 
 #include <cstdint>
 
-// UART registers, offsets from the port base.
-inline constexpr std::uint16_t UartRbrThr = 0;  // receive buffer / transmit holding
-inline constexpr std::uint16_t UartIer = 1;     // interrupt enable
-inline constexpr std::uint16_t UartIir = 2;     // interrupt identification
-inline constexpr std::uint16_t UartLcr = 3;     // line control (bit 7: DLAB)
-inline constexpr std::uint16_t UartMcr = 4;     // modem control
-inline constexpr std::uint16_t UartLsr = 5;     // line status
-inline constexpr std::uint16_t UartMsr = 6;     // modem status
-
-inline constexpr std::uint8_t IerReceivedData = 0x01;
-inline constexpr std::uint8_t IirIdMask = 0x06;
-inline constexpr std::uint8_t IirReceivedData = 0x04;
-inline constexpr std::uint8_t LcrDlab = 0x80;
-inline constexpr std::uint8_t McrDtr = 0x01;
-inline constexpr std::uint8_t McrRts = 0x02;
-inline constexpr std::uint8_t McrOut2 = 0x08;
-inline constexpr std::uint8_t LsrThre = 0x20;
-inline constexpr std::uint8_t MsrCts = 0x10;
-inline constexpr std::uint8_t MsrDcd = 0x80;
-
-// 8259 ports and command.
-inline constexpr std::uint16_t PicMasterCommand = 0x20;
-inline constexpr std::uint16_t PicMasterMask = 0x21;
-inline constexpr std::uint16_t PicSlaveCommand = 0xA0;
-inline constexpr std::uint16_t PicSlaveMask = 0xA1;
-inline constexpr std::uint8_t PicEndOfInterrupt = 0x20;
-
 struct ReceiveRingRecord {
   std::uint8_t buffer[1024];      // positions 1 to 1024 are buffer[0..1023]
   std::int16_t size;              // 1024 once installed
@@ -61,7 +34,6 @@ struct ReceiveRingRecord {
 
 extern ReceiveRingRecord ReceiveRing;
 
-bool DoorCarrierPresent();
 void SerialInstall();
 void SerialRemove();
 void SerialSend(std::uint8_t byte);
@@ -70,3 +42,6 @@ std::uint8_t SerialReadChar();
 void SerialFlush();
 void SerialHangUp();
 void SerialInterrupt();
+// Back to a fresh process's state: no driver installed, no vector saved
+// (tests).
+void SerialReset();

@@ -1,6 +1,8 @@
 #include "door/link/sysop_keys.h"
 
-#include "door/link/caller_io.h"
+#include "door/link/caller_output.h"
+#include "door/link/link_port.h"
+#include "door/link/local_keys.h"
 #include "door/link/screen.h"
 #include "door/link/serial.h"
 #include "door/startup/session.h"

@@ -1,9 +1,9 @@
 #include "door/startup/door_init.h"
 
-#include "door/link/caller_io.h"
+#include "core/numbers.h"
+#include "door/common/file_probes.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/fatal_error.h"
-#include "door/startup/numbers.h"
 #include "door/startup/session.h"
 #include "platform/pc.h"
 
@@ -23,7 +23,6 @@ int currentPosition = 0;  // its place on the command line, 1 to 7
 Text79 dropFileName;
 
 [[noreturn]] void Fail(std::uint8_t code) { DoorFatalError(code, ""); }
-
 
 bool IsHexDigit(char c) {
   c = UpperCase(c);
@@ -297,6 +296,13 @@ void SetPortFromComIndex() {
 }
 
 }  // namespace
+
+void DoorInitReset() {
+  DoorInitArgs = DoorInitArguments{};
+  current.Clear();
+  currentPosition = 0;
+  dropFileName.Clear();
+}
 
 void DoorInit(std::string_view docFileName, std::string_view hallOfFameName,
               std::string_view logFileName, std::string_view programName,

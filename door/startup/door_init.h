@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 // A set of byte values: the extra switch characters a calling program takes.
 struct CharSet {
@@ -27,6 +27,9 @@ struct DoorInitArguments {
   CharSet ExtraSwitchSet;
 };
 extern DoorInitArguments DoorInitArgs;
+
+// Back to a fresh process's state (tests).
+void DoorInitReset();
 
 void DoorInit(std::string_view docFileName, std::string_view hallOfFameName,
               std::string_view logFileName, std::string_view programName,

@@ -3,10 +3,12 @@
 // into one buffer first; bytes beyond the end of a short file read as 0.
 #include <cmath>
 
-#include "door/link/caller_io.h"
+#include "core/numbers.h"
+#include "door/common/file_probes.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/fatal_error.h"
 #include "door/startup/session.h"
+#include "platform/dos.h"
 #include "platform/pc.h"
 
 namespace {
@@ -87,19 +89,6 @@ const DropRecordLayout* DropRecordLayoutFor(char switchLetter) {
   if (switchLetter == 'P') return &kPCBoardSys;
   if (switchLetter == 'O') return &kLastUserDat;
   return nullptr;
-}
-
-double MbfSingleToReal(const std::uint8_t bytes[4]) {
-  // Byte 3 is the exponent, biased by 129 with the leading 1 implied; bytes
-  // 0 to 2 the fraction, little-endian, whose top bit is the sign. Exponent 0
-  // is the value 0. Every such value is exact in a double.
-  std::uint8_t exponent = bytes[3];
-  if (exponent == 0) return 0.0;
-  std::uint32_t fraction =
-      bytes[0] | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-      (static_cast<std::uint32_t>(bytes[2] & 0x7F) << 16);
-  double value = std::ldexp(1.0 + std::ldexp(static_cast<double>(fraction), -23), exponent - 129);
-  return (bytes[2] & 0x80) != 0 ? -value : value;
 }
 
 void ReadDropRecord(const DropRecordLayout& layout, std::string_view switchText) {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 // Text kinds: values taken from numbered lines.
 enum DropExtra : std::uint8_t {

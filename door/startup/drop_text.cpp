@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "door/link/caller_io.h"
+#include "core/numbers.h"
+#include "door/common/file_probes.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/fatal_error.h"
-#include "door/startup/numbers.h"
 #include "door/startup/session.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
 #include "platform/pc.h"
 
 namespace {
@@ -165,49 +167,6 @@ const TextDropLayout* TextDropLayoutFor(char switchLetter) {
     if (kind.letter == switchLetter) return &kind.layout;
   }
   return nullptr;
-}
-
-bool TextToReal(std::string_view text, double& value) {
-  // Optional sign, decimal digits with an optional fraction, an optional
-  // exponent; nothing else. The magnitude must be a finite real.
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::size_t start = i;
-  std::size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t exponentDigits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponentDigits;
-    if (exponentDigits == 0) return false;
-  }
-  if (i != text.size()) return false;
-  // The checked text converts in the C numeric form; a value beyond the
-  // range of a double comes back infinite, a tiny one as (nearly) zero.
-  char digitsText[256];
-  std::size_t length = text.size() - start;
-  if (length >= sizeof digitsText) return false;
-  std::memcpy(digitsText, text.data() + start, length);
-  digitsText[length] = '\0';
-  double magnitude = std::strtod(digitsText, nullptr);
-  if (!std::isfinite(magnitude)) return false;
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
-std::int16_t WholeMinutes(double time, bool inMinutes) {
-  double minutes = std::trunc(inMinutes ? time : time / 60.0);
-  // The low 16 bits of the whole number; fmod is exact and keeps the sign.
-  double low = std::fmod(minutes, 65536.0);
-  if (low < 0) low += 65536.0;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low));
 }
 
 Text79 DropFilePath(std::string_view switchText, std::string_view fileName) {

@@ -1,8 +1,11 @@
 #include "door/startup/fatal_error.h"
 
-#include "door/link/caller_io.h"
+#include "core/numbers.h"
+#include "door/common/file_probes.h"
 #include "door/link/screen.h"
 #include "door/startup/door_init.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
 #include "platform/pc.h"
 
 namespace {
@@ -113,6 +116,11 @@ bool MessageFor(std::uint8_t code, std::string_view text, Text255& message) {
 }
 
 }  // namespace
+
+void FatalErrorReset() {
+  logHandle = -1;
+  fatalCode = 0;
+}
 
 void LogFatalError(std::string_view message) {
   // The time is read before the date, each written as soon as it is read.

@@ -11,3 +11,5 @@
 [[noreturn]] void DoorFatalError(std::uint8_t code, std::string_view text);
 // Writes the log record and shows the message (inside DoorFatalError).
 void LogFatalError(std::string_view message);
+// Back to a fresh process's state (tests).
+void FatalErrorReset();

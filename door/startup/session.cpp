@@ -1,9 +1,11 @@
 #include "door/startup/session.h"
 
-#include "door/link/caller_io.h"
-#include "platform/pc.h"
+#include "core/numbers.h"
+#include "platform/dos.h"
 
 DoorSessionRecord DoorSession;
+
+void DoorSessionReset() { DoorSession = DoorSessionRecord{}; }
 
 static DoorTimeOfDay TimeOfDayNow() {
   DosTime t = DosGetTime();

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 struct DoorTimeOfDay {
   std::uint16_t hour;        // 0-23
@@ -71,6 +71,9 @@ struct DoorSessionRecord {
 };
 
 extern DoorSessionRecord DoorSession;
+
+// Back to a fresh process's record (tests).
+void DoorSessionReset();
 
 // Base address of COM1 to COM4, indexed by ComIndex.
 inline constexpr std::uint16_t ComBasePorts[4] = {0x03F8, 0x02F8, 0x03E8, 0x02E8};

@@ -4,16 +4,18 @@
 //
 //   greeter /N:Jane_Doe       a local test run
 //   greeter /S:/srv/bbs/node1 a call, with the DOOR.SYS the BBS wrote
-#include "door/link/caller_io.h"
+#include "core/numbers.h"
+#include "door/link/caller_input.h"
+#include "door/link/caller_output.h"
+#include "door/link/link_port.h"
 #include "door/link/screen.h"
 #include "door/startup/door_init.h"
 #include "door/startup/session.h"
-#include "platform/host/host.h"
 #include "platform/pc.h"
 
 int main(int argc, char** argv) {
-  // The Linux side of the virtual PC first: console, clock, signals.
-  HostLinuxInstall(argc, argv);
+  // The virtual PC first, wired to Linux: console, clock, signals.
+  PcStart(argc, argv);
 
   // The name to use when neither the drop file nor /N names the caller.
   DoorSession.CallerName = "Sysop";

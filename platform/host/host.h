@@ -1,23 +1,29 @@
 // The host side of the virtual PC: what its services are wired to on Linux.
+// Inside platform/ and the test support only; a door program never sees it.
 //
-// The PC-side services (platform/pc.h) reach the host only through the one
-// table below, filled with the Linux backends at start-up. Tests replace
-// entries (a test clock, a scripted keyboard, a captured screen) without
-// touching anything above the platform, as SQLite's syscall table allows.
+// The PC-side services (platform/pc.h and its neighbours) reach the host
+// only through the one table below, filled with the Linux backends by
+// PcStart. Tests replace entries (a test clock, a scripted keyboard, a
+// captured screen, a simulated modem) without touching anything above the
+// platform, as SQLite's syscall table allows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "platform/text.h"
+#include "core/key_decoder.h"
+#include "core/text.h"
+#include "platform/dos.h"
 
 struct HostDateTime {
   int year, month, day, hour, minute, second, hundredths;
 };
 
-// Result of a non-blocking read of the local keyboard.
+// Result of a non-blocking read of the local keyboard or a line.
 enum HostReadResult : int { HostReadNone = 0, HostReadEnded = -1 };
+// Result of a non-blocking write to a line that has hung up.
+enum HostWriteResult : int { HostWriteHungUp = -1 };
 
 // Lines the idle step waits on; bit n stands for COM n+1.
 struct HostWaitLines {
@@ -25,12 +31,19 @@ struct HostWaitLines {
   std::uint8_t write;  // output queued
 };
 
+// How a file is opened: an existing one for reading, or for reading and
+// writing; created empty (replacing one of the name); created only when no
+// file has the name.
+enum HostOpenKind : std::uint8_t { HostOpenRead, HostOpenReadWrite, HostOpenCreate, HostOpenCreateNew };
+
 struct HostTable {
   // Monotonic clock in nanoseconds.
   std::uint64_t (*monotonicNanos)();
   // Local time of day and date.
   void (*localTime)(HostDateTime& now);
-  // Writes all bytes to the local screen; false on failure.
+
+  // Writes all bytes (code page 437 with the door's ANSI sequences) to the
+  // local screen; false on failure.
   bool (*consoleWrite)(const char* bytes, std::size_t count);
   // Writes a fatal fault's report where the sysop will see it: the local
   // screen, or standard error when there is none; false on failure.
@@ -40,8 +53,9 @@ struct HostTable {
   int (*consoleRead)(std::uint8_t* bytes, std::size_t capacity);
   // True when the keyboard is a terminal whose bytes need decoding.
   bool (*consoleIsTerminal)();
-  // True when the local screen wants UTF-8 in place of code page 437.
-  bool (*consoleWantsUtf8)();
+  // Builds the key decoder for the keyboard's terminal (its own key
+  // strings, then the built-in ones).
+  void (*consoleKeyDecoderInit)(KeyDecoder& decoder);
   // Sleeps until a local key may be ready, a line in lines.read has input
   // (or hangs up), a line in lines.write can take output, or timeoutMs
   // passes.
@@ -51,6 +65,31 @@ struct HostTable {
   // Puts terminals back in the modes they had; safe to call more than once.
   void (*restoreTerminals)();
 
+  // Files, by host path (the DOS services map the names). Each returns a
+  // DOS result code; fileErrorText gives the host's words for the last
+  // failure.
+  DosError (*fileOpen)(const char* path, HostOpenKind kind, int& handle);
+  DosError (*fileRead)(int handle, void* buffer, std::uint32_t count, std::uint32_t& got);
+  // Writes every byte; one that cannot place them all (a full disk) fails.
+  DosError (*fileWrite)(int handle, const void* buffer, std::uint32_t count);
+  DosError (*fileSeek)(int handle, std::uint32_t position);
+  DosError (*fileSeekEnd)(int handle, std::uint32_t& position);
+  DosError (*fileSize)(int handle, std::uint32_t& size);
+  DosError (*fileTruncateHere)(int handle);
+  DosError (*fileCommit)(int handle);
+  DosError (*fileClose)(int handle);
+  DosError (*fileErase)(const char* path);
+  // Renames, replacing a file of the new name in one step.
+  DosError (*fileRename)(const char* from, const char* to);
+  // True when something of that name exists (a link is not followed).
+  bool (*pathExists)(const char* path);
+  // An entry of dir whose name matches want without regard to case: its
+  // real name goes to found (cap bytes with the NUL).
+  bool (*findCaseless)(const char* dir, const char* want, char* found, std::size_t cap);
+  const char* (*fileErrorText)();
+  // The failure of a name that maps to no host path that fits.
+  DosError (*nameTooLong)();
+
   // The caller's lines, one behind each COM port (com 0-3 for COM1-COM4).
   // Opens the line; on failure `reason` says why. `device` is set either
   // way to the host device's name, for reports.
@@ -59,7 +98,7 @@ struct HostTable {
   // line has hung up.
   int (*lineRead)(int com, std::uint8_t* bytes, std::size_t capacity);
   // Non-blocking write: bytes taken (0 when the line takes none now), or
-  // HostReadEnded once the line has hung up (the bytes go nowhere).
+  // HostWriteHungUp once the line has hung up (the bytes go nowhere).
   int (*lineWrite)(int com, const std::uint8_t* bytes, std::size_t count);
   // The modem lines in MSR bits: DCD 80h, RI 40h, DSR 20h, CTS 10h.
   std::uint8_t (*lineModemStatus)(int com);
@@ -77,8 +116,10 @@ struct HostTable {
 extern HostTable Host;
 
 // Fills Host with the Linux backends and prepares the console (raw mode on a
-// terminal, signal handlers). Called once by the program's entry.
+// terminal, signal handlers). PcStart calls it.
 void HostLinuxInstall(int argc, char** argv);
+// The Linux file backend alone (the test host uses it too).
+void LinuxFilesInstall(HostTable& host);
 
 // The program's arguments, as the host gave them (argv[1..]).
 void HostSetArguments(int argc, char** argv);

@@ -24,8 +24,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/cp437.h"
+#include "platform/host/cp437_iconv.h"
 #include "platform/host/host.h"
 #include "platform/host/line_linux.h"
+#include "platform/host/terminal_keys.h"
 #include "platform/pc.h"
 
 HostTable Host;
@@ -120,15 +123,36 @@ int LinuxConsoleRead(std::uint8_t* bytes, std::size_t capacity) {
 // an xterm-like terminal does not. The home is added after every clear so
 // that the sysop sees what the door drew, where the door's cursor model
 // says it is.
-bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
+bool WriteHomed(const char* bytes, std::size_t count) {
   std::string_view rest(bytes, count);
   constexpr std::string_view kClear = "\x1b[2J";
-  if (screenFd == kNoConsole) return true;
   for (std::size_t at; (at = rest.find(kClear)) != std::string_view::npos;) {
     if (!WriteAll(screenFd, rest.data(), at + kClear.size()) || !WriteAll(screenFd, "\x1b[H", 3)) return false;
     rest.remove_prefix(at + kClear.size());
   }
   return WriteAll(screenFd, rest.data(), rest.size());
+}
+
+// Code page 437 reaches a UTF-8 terminal as UTF-8.
+Cp437Table cp437;
+bool cp437Ready = false;
+
+bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
+  if (screenFd == kNoConsole) return true;
+  if (!screenWantsUtf8) return WriteHomed(bytes, count);
+  if (!cp437Ready) {
+    Cp437FromIconv(cp437);
+    cp437Ready = true;
+  }
+  char out[3 * 256];
+  while (count > 0) {
+    std::size_t take = count < 256 ? count : 256;
+    std::size_t n = Cp437ToUtf8(cp437, reinterpret_cast<const std::uint8_t*>(bytes), take, out, sizeof out);
+    if (!WriteHomed(out, n)) return false;
+    bytes += take;
+    count -= take;
+  }
+  return true;
 }
 
 // A fatal report with no local screen goes to standard error, where a BBS
@@ -139,7 +163,8 @@ bool LinuxFatalReport(const char* bytes, std::size_t count) {
 }
 
 bool LinuxConsoleIsTerminal() { return keyboardIsTerminal; }
-bool LinuxConsoleWantsUtf8() { return screenWantsUtf8; }
+
+void LinuxConsoleKeyDecoderInit(KeyDecoder& decoder) { KeyDecoderInitForTerm(decoder, std::getenv("TERM")); }
 
 void LinuxWait(int timeoutMs, HostWaitLines lines) {
   constexpr int kMost = 9;  // the keyboard; each line's input, and stdio's output
@@ -258,11 +283,12 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.consoleWrite = LinuxConsoleWrite;
   Host.consoleRead = LinuxConsoleRead;
   Host.consoleIsTerminal = LinuxConsoleIsTerminal;
-  Host.consoleWantsUtf8 = LinuxConsoleWantsUtf8;
+  Host.consoleKeyDecoderInit = LinuxConsoleKeyDecoderInit;
   Host.wait = LinuxWait;
   Host.exit = LinuxExit;
   Host.restoreTerminals = LinuxRestoreTerminals;
   Host.fatalReport = LinuxFatalReport;
+  LinuxFilesInstall(Host);
   LinuxLinesInstall(Host);
   HostSetArguments(argc, argv);
   char path[4096];
@@ -283,3 +309,5 @@ void HostLinuxInstall(int argc, char** argv) {
   }
   SetUpConsole();
 }
+
+void PcStart(int argc, char** argv) { HostLinuxInstall(argc, argv); }

@@ -294,20 +294,20 @@ int LineRead(int com, std::uint8_t* bytes, std::size_t capacity) {
 
 int LineWrite(int com, const std::uint8_t* bytes, std::size_t count) {
   LinuxLine& line = LinuxLines[com];
-  if (!Usable(line)) return HostReadEnded;
+  if (!Usable(line)) return HostWriteHungUp;
   if (line.telnet) {
-    if (!TelnetFlush(line)) return HostReadEnded;
+    if (!TelnetFlush(line)) return HostWriteHungUp;
     std::size_t taken;
     line.telnetOutCount += TelnetEncode(bytes, count, line.telnetOut + line.telnetOutCount,
                                         kTelnetOutSize - line.telnetOutCount, taken);
-    if (!TelnetFlush(line)) return HostReadEnded;
+    if (!TelnetFlush(line)) return HostWriteHungUp;
     return static_cast<int>(taken);
   }
   ssize_t n = write(line.outFd, bytes, count);
   if (n >= 0) return static_cast<int>(n);
   if (errno == EAGAIN || errno == EINTR) return 0;
   line.hungUp = true;  // EPIPE, EIO, ECONNRESET
-  return HostReadEnded;
+  return HostWriteHungUp;
 }
 
 std::uint8_t LineModemStatus(int com) {

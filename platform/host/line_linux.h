@@ -32,7 +32,7 @@
 #include <termios.h>
 
 #include "platform/host/host.h"
-#include "platform/host/telnet.h"
+#include "core/telnet.h"
 
 enum LinuxLineKind : std::uint8_t {
   LinuxLineNone,   // not open

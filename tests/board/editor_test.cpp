@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "board/thought_board.h"
-#include "door/link/caller_io.h"
+#include "door/link/link_port.h"
+#include "door/link/local_keys.h"
 #include "door/startup/session.h"
-#include "platform/pc.h"
+#include "platform/bios.h"
 #include "tests/support/test_host.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "board/thought_board.h"
+#include "platform/dos.h"
 #include "platform/host/host.h"
-#include "platform/pc.h"
 #include "platform/pc_faults.h"
 #include "tests/support/test_host.h"
 

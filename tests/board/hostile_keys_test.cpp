@@ -12,7 +12,6 @@
 
 #include "board/thought_board.h"
 #include "platform/host/host.h"
-#include "platform/pc.h"
 #include "tests/support/test_host.h"
 
 namespace {

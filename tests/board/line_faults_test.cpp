@@ -21,8 +21,8 @@
 #include "door/link/serial.h"
 #include "door/startup/session.h"
 #include "platform/host/host.h"
-#include "platform/pc.h"
 #include "platform/pc_faults.h"
+#include "platform/ports.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "board/thought_board.h"
-#include "door/link/caller_io.h"
+#include "door/link/link_port.h"
 #include "door/startup/session.h"
 #include "platform/host/host.h"
 #include "platform/pc.h"

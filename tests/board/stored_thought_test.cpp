@@ -4,7 +4,6 @@
 #include <string>
 
 #include "board/thought_board.h"
-#include "platform/pc.h"
 #include "tests/support/test_host.h"
 
 namespace {

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "door/link/caller_io.h"
+#include "core/numbers.h"
+#include "door/common/file_probes.h"
+#include "door/common/ticks.h"
+#include "door/link/caller_input.h"
+#include "door/link/caller_output.h"
 #include "door/startup/session.h"
+#include "platform/bios.h"
 #include "platform/pc.h"
 #include "tests/support/test_host.h"
 

@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "door/link/caller_io.h"
+#include "door/common/file_probes.h"
 #include "door/startup/door_init.h"
 #include "door/startup/session.h"
 #include "platform/host/host.h"
-#include "platform/pc.h"
 #include "tests/support/test_host.h"
 
 namespace {

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "door/link/caller_io.h"
+#include "door/link/caller_input.h"
+#include "door/link/link_port.h"
 #include "door/startup/session.h"
+#include "platform/bios.h"
 #include "platform/host/host.h"
-#include "platform/pc.h"
+#include "platform/ports.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 

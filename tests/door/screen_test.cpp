@@ -1,17 +1,17 @@
 // Screen control: position sequences, the window, the saved cursor and the
 // status line, local-only and remote. In a remote session only the local
 // screen is checked here.
+#include "core/numbers.h"
+#include "door/link/caller_output.h"
 #include "door/link/screen.h"
+#include "door/startup/session.h"
+#include "platform/bios.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
-
-#include "door/link/caller_io.h"
-#include "door/startup/session.h"
-#include "platform/pc.h"
-#include "tests/support/test_host.h"
 
 namespace {
 

@@ -4,11 +4,18 @@
 
 #include <string>
 
-#include "door/link/caller_io.h"
+#include "door/link/caller_input.h"
+#include "door/link/caller_output.h"
+#include "door/link/carrier.h"
+#include "door/link/link_port.h"
 #include "door/link/serial.h"
+#include "door/link/uart_registers.h"
 #include "door/startup/session.h"
+#include "platform/bios.h"
+#include "platform/idle.h"
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
+#include "platform/ports.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 

@@ -1,11 +1,13 @@
 // The sysop's F9 and F10 at the local keyboard, in a local-only session.
 #include <gtest/gtest.h>
 
-#include "door/link/caller_io.h"
+#include "door/link/caller_input.h"
+#include "door/link/link_port.h"
+#include "door/link/local_keys.h"
+#include "door/link/serial.h"
 #include "door/link/sysop_keys.h"
 #include "door/startup/session.h"
-#include "door/link/serial.h"
-#include "platform/pc.h"
+#include "platform/bios.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 

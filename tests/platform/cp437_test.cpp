@@ -1,4 +1,4 @@
-#include "platform/devices/cp437.h"
+#include "platform/host/cp437_iconv.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ struct Tables {
   Cp437Table builtIn{};
   bool fromIconv = false;
   Tables() {
-    fromIconv = Cp437Init(iconv);
+    fromIconv = Cp437FromIconv(iconv);
     Cp437InitBuiltIn(builtIn);
   }
 };

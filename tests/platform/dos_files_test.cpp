@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/pc.h"
+#include "platform/dos.h"
 #include "tests/support/test_host.h"
 
 namespace {

@@ -2,8 +2,9 @@
 // (at most about a second) for PcIdleUntil.
 #include <gtest/gtest.h>
 
+#include "platform/bios.h"
 #include "platform/host/host.h"
-#include "platform/pc.h"
+#include "platform/idle.h"
 #include "tests/support/test_host.h"
 
 namespace {

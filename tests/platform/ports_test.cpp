@@ -4,11 +4,14 @@
 
 #include <string>
 
-#include "platform/devices/pic8259.h"
-#include "platform/devices/uart8250.h"
+#include "core/pic8259.h"
+#include "core/uart8250.h"
+#include "platform/bios.h"
 #include "platform/host/host.h"
+#include "platform/idle.h"
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
+#include "platform/ports.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "platform/host/host.h"
+#include "platform/idle.h"
 #include "platform/pc.h"
 #include "tests/support/test_host.h"
 

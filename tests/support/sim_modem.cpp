@@ -1,7 +1,7 @@
 #include "tests/support/sim_modem.h"
 
+#include "platform/bios.h"
 #include "platform/host/host.h"
-#include "platform/pc.h"
 
 SimModemLine SimModem[4];
 

@@ -1,20 +1,21 @@
 #include "tests/support/test_host.h"
 
+#include "board/thought_board.h"
+#include "door/link/serial.h"
+#include "door/link/local_keys.h"
+#include "door/startup/door_init.h"
+#include "door/startup/fatal_error.h"
+#include "door/startup/session.h"
+#include "platform/host/host.h"
+#include "platform/pc_internal.h"
+#include "tests/support/sim_modem.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include "board/thought_board.h"
-#include "door/link/caller_io.h"
-#include "door/link/serial.h"
-#include "door/startup/door_init.h"
-#include "door/startup/session.h"
-#include "platform/host/host.h"
-#include "platform/pc_internal.h"
-#include "tests/support/sim_modem.h"
 
 TestHostState TestHost;
 
@@ -44,7 +45,9 @@ int TestConsoleRead(std::uint8_t* bytes, std::size_t capacity) {
   return static_cast<int>(n);
 }
 
-bool No() { return false; }
+// The test keyboard speaks the built-in sequences only, whatever $TERM says.
+void BuiltInKeys(KeyDecoder& decoder) { KeyDecoderInit(decoder); }
+
 bool KeyboardIsTerminal() { return TestHost.keyboardIsTerminal; }
 
 // The idle step of a test: time moves on to the next tick.
@@ -74,23 +77,22 @@ void TestHostInstall() {
   Host.fatalReport = TestConsoleWrite;
   Host.consoleRead = TestConsoleRead;
   Host.consoleIsTerminal = KeyboardIsTerminal;
-  Host.consoleWantsUtf8 = No;
+  Host.consoleKeyDecoderInit = BuiltInKeys;
   Host.wait = TestWait;
   Host.exit = TestExitThrow;
   Host.restoreTerminals = NoRestore;
   HostSignalsSeen.hangUp = 0;
   HostSignalsSeen.terminate = 0;
+  LinuxFilesInstall(Host);
   SimModemInstall();
   HostSetArguments(0, nullptr);
   PcReset();
-  DoorSession = DoorSessionRecord{};
-  DoorInitArgs = DoorInitArguments{};
-  LastKeyExtended = false;
-  ReceiveRing = ReceiveRingRecord{};
-  for (auto& line : ThoughtLines) line.Clear();
-  CurrentLine = 0;
-  EntryFinished = false;
-  ReviewDone = false;
+  DoorSessionReset();
+  DoorInitReset();
+  FatalErrorReset();
+  SerialReset();
+  LocalKeysReset();
+  ThoughtBoardReset();
 }
 
 int RunToExit(const std::function<void()>& body) {

@@ -12,9 +12,10 @@
 //   code 0, as characters entered with Alt and the keypad do; UTF-8 is left
 //   as its bytes.
 // - Function, cursor and editing keys come from a table of {sequence, key}
-//   pairs: the key strings terminfo gives for the terminal (read once, at
-//   init), then the xterm, VT220/rxvt and Linux-console sequences built in.
-//   Where both define a sequence, terminfo wins. Extended keys have
+//   pairs: the terminal's own key strings, which the caller gives at init
+//   (the host reads them from terminfo), then the xterm, VT220/rxvt and
+//   Linux-console sequences built in. Where both define a sequence, the
+//   terminal's own wins. Extended keys have
 //   character 0 and their PC scan code: F1-F10 3Bh-44h, F11 85h, F12 86h,
 //   the Shift, Ctrl and Alt sets 54h-5Dh/87h-88h, 5Eh-67h/89h-8Ah and
 //   68h-71h/8Bh-8Ch; Home 47h, Up 48h, PgUp 49h, Left 4Bh, Right 4Dh,
@@ -77,10 +78,24 @@ struct KeyDecoder {
   std::uint8_t QueueCount;               // keys waiting
 };
 
-// Empties the decoder, sets the default delay and builds the table: the key
-// strings of terminfo for term (null, empty or unknown: none, silently), then
-// the built-in sequences.
-void KeyDecoderInit(KeyDecoder& d, const char* term);
+// Empties the decoder, sets the default delay and builds the table: the
+// terminal's own key sequences (count of them; none is fine), then the
+// built-in sequences. A terminal sequence that is malformed is left out.
+void KeyDecoderInit(KeyDecoder& d, const KeySequence* terminalKeys = nullptr, std::size_t count = 0);
+
+// The key words the table is made of, for whoever builds a terminal's list.
+// Several modifiers at once give one set, in the BIOS order Alt, Ctrl, Shift.
+enum KeyModifier : std::uint8_t { KeyModNone, KeyModShift, KeyModCtrl, KeyModAlt };
+enum KeyEdit : std::uint8_t {
+  KeyHome, KeyUp, KeyPgUp, KeyLeft, KeyRight, KeyEnd, KeyDown, KeyPgDn, KeyIns, KeyDel
+};
+inline constexpr std::uint16_t KeyShiftTab = 0x0F00;
+// xterm's modifier parameter (1 + Shift 1, Alt 2, Ctrl 4) as one set.
+KeyModifier KeyXtermModifier(int parameter);
+// F1-F12 (n 1-12) with a modifier: 3Bh-44h, 85h-86h and the shifted sets.
+std::uint16_t KeyFunctionWord(int n, KeyModifier m);
+// An editing or cursor key with a modifier (Shift leaves it as it is).
+std::uint16_t KeyEditWord(KeyEdit k, KeyModifier m);
 
 // Adds one sequence (NUL-terminated) and its key unless the sequence is
 // already in the table. False when it does not start with ESC, is shorter

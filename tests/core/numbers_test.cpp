@@ -1,7 +1,7 @@
 // Text to number: the conversion every numeric switch value goes through.
 #include <gtest/gtest.h>
 
-#include "door/startup/numbers.h"
+#include "core/numbers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/devices/uart8250.h"
+#include "core/uart8250.h"
 
 namespace {
 

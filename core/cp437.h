@@ -6,9 +6,10 @@
 //   they were; 80h-FFh are the PC's accented letters, box-drawing and shade
 //   blocks, Greek and mathematical signs, each of which becomes its Unicode
 //   character in UTF-8 (two or three bytes).
-// - Cp437Init builds a 128-entry table once, asking iconv for "IBM437" to
-//   "UTF-8". When iconv cannot open that conversion, or any entry fails, the
-//   table is the built-in copy of the code page instead.
+// - The table has 128 entries, one for each of 80h-FFh. The host builds it
+//   once from iconv ("IBM437" to "UTF-8", platform/host/cp437_iconv.h);
+//   the built-in copy of the code page here is the fallback when iconv
+//   cannot, and what the tests compare iconv's with.
 // - Translation is a table look-up per byte: no state, no allocation, so a
 //   text may be cut anywhere between calls.
 #pragma once
@@ -21,11 +22,7 @@ struct Cp437Table {
   std::uint8_t Length[128];    // bytes used in Utf8[index], 2 or 3
 };
 
-// Fills the table from iconv; true when iconv supplied it, false when the
-// built-in table was used.
-bool Cp437Init(Cp437Table& t);
-// Fills the table from the built-in copy of the code page (the fallback;
-// tests compare it with iconv's).
+// Fills the table from the built-in copy of the code page.
 void Cp437InitBuiltIn(Cp437Table& t);
 // Translates n bytes into out and returns the bytes written. cap must be at
 // least 3*n for the whole text to fit; output never overruns cap: it stops

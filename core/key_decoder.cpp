@@ -1,9 +1,7 @@
-#include "platform/devices/key_decoder.h"
+#include "core/key_decoder.h"
 
 #include <climits>
 #include <cstring>
-
-#include <term.h>
 
 namespace {
 
@@ -71,42 +69,39 @@ std::uint16_t PlainKey(std::uint8_t byte) {
 
 constexpr std::uint16_t Extended(std::uint8_t scan) { return static_cast<std::uint16_t>(scan << 8); }
 
-enum Modifier : std::uint8_t { ModNone, ModShift, ModCtrl, ModAlt };
+}  // namespace
 
-// xterm's modifier parameter is 1 + (Shift 1, Alt 2, Ctrl 4). The BIOS gives
-// one set for a combination: Alt before Ctrl before Shift.
-Modifier XtermModifier(int parameter) {
+KeyModifier KeyXtermModifier(int parameter) {
+  // xterm's modifier parameter is 1 + (Shift 1, Alt 2, Ctrl 4). The BIOS
+  // gives one set for a combination: Alt before Ctrl before Shift.
   int bits = parameter - 1;
-  if (bits & 2) return ModAlt;
-  if (bits & 4) return ModCtrl;
-  if (bits & 1) return ModShift;
-  return ModNone;
+  if (bits & 2) return KeyModAlt;
+  if (bits & 4) return KeyModCtrl;
+  if (bits & 1) return KeyModShift;
+  return KeyModNone;
 }
 
-// F1-F12 (n 1-12) with a modifier.
-std::uint16_t FunctionKey(int n, Modifier m) {
+std::uint16_t KeyFunctionWord(int n, KeyModifier m) {
   static constexpr std::uint8_t kBase[4] = {0x3B, 0x54, 0x5E, 0x68};    // F1 of each set
   static constexpr std::uint8_t kEleven[4] = {0x85, 0x87, 0x89, 0x8B};  // F11; F12 follows
   if (n <= 10) return Extended(static_cast<std::uint8_t>(kBase[m] + n - 1));
   return Extended(static_cast<std::uint8_t>(kEleven[m] + n - 11));
 }
 
-enum EditKey : std::uint8_t { Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del };
-
-// Shift leaves the grey keys as they are, as interrupt 16h reports them.
-std::uint16_t EditKeyWord(EditKey k, Modifier m) {
+std::uint16_t KeyEditWord(KeyEdit k, KeyModifier m) {
+  // Shift leaves the grey keys as they are, as interrupt 16h reports them.
   static constexpr std::uint8_t kPlain[10] = {0x47, 0x48, 0x49, 0x4B, 0x4D,
                                               0x4F, 0x50, 0x51, 0x52, 0x53};
   static constexpr std::uint8_t kCtrl[10] = {0x77, 0x8D, 0x84, 0x73, 0x74,
                                              0x75, 0x91, 0x76, 0x92, 0x93};
   static constexpr std::uint8_t kAlt[10] = {0x97, 0x98, 0x99, 0x9B, 0x9D,
                                             0x9F, 0xA0, 0xA1, 0xA2, 0xA3};
-  if (m == ModCtrl) return Extended(kCtrl[k]);
-  if (m == ModAlt) return Extended(kAlt[k]);
+  if (m == KeyModCtrl) return Extended(kCtrl[k]);
+  if (m == KeyModAlt) return Extended(kAlt[k]);
   return Extended(kPlain[k]);
 }
 
-constexpr std::uint16_t kShiftTab = 0x0F00;
+namespace {
 
 // ------------------------------------------------------------------ table
 
@@ -161,44 +156,44 @@ void AddBuiltIns(KeyDecoder& d) {
   // and F1-F5 as the Linux console's CSI [ A-E.
   const char pq[] = "PQRS";
   for (int i = 0; i < 4; ++i) {
-    AddFormed(d, "O", "", pq[i], FunctionKey(i + 1, ModNone));
+    AddFormed(d, "O", "", pq[i], KeyFunctionWord(i + 1, KeyModNone));
     char number[3] = {'1', static_cast<char>('1' + i), '\0'};
-    AddFormed(d, "[", number, '~', FunctionKey(i + 1, ModNone));
+    AddFormed(d, "[", number, '~', KeyFunctionWord(i + 1, KeyModNone));
   }
-  for (int i = 0; i < 5; ++i) AddFormed(d, "[[", "", static_cast<char>('A' + i), FunctionKey(i + 1, ModNone));
-  for (const auto& f : kTildeFunctionKeys) AddFormed(d, "[", f.number, '~', FunctionKey(f.key, ModNone));
+  for (int i = 0; i < 5; ++i) AddFormed(d, "[[", "", static_cast<char>('A' + i), KeyFunctionWord(i + 1, KeyModNone));
+  for (const auto& f : kTildeFunctionKeys) AddFormed(d, "[", f.number, '~', KeyFunctionWord(f.key, KeyModNone));
 
   // VT220 F13-F20, which the Linux console and rxvt send for Shift-F3 to
   // Shift-F10 (their Shift-F1 and Shift-F2 are F11 and F12, kept as such).
   constexpr const char* kVt220Upper[8] = {"25", "26", "28", "29", "31", "32", "33", "34"};
-  for (int i = 0; i < 8; ++i) AddFormed(d, "[", kVt220Upper[i], '~', FunctionKey(i + 3, ModShift));
+  for (int i = 0; i < 8; ++i) AddFormed(d, "[", kVt220Upper[i], '~', KeyFunctionWord(i + 3, KeyModShift));
 
   // Cursor and editing keys: CSI and SS3 A B C D H F (normal and application
   // cursor mode), the VT220/Linux CSI n ~ forms and rxvt's Home 7~ and End 8~.
   constexpr struct {
     char final;
-    EditKey key;
-  } kLetterKeys[] = {{'A', Up}, {'B', Down}, {'C', Right}, {'D', Left}, {'H', Home}, {'F', End}};
+    KeyEdit key;
+  } kLetterKeys[] = {{'A', KeyUp}, {'B', KeyDown}, {'C', KeyRight}, {'D', KeyLeft}, {'H', KeyHome}, {'F', KeyEnd}};
   for (const auto& k : kLetterKeys) {
-    AddFormed(d, "[", "", k.final, EditKeyWord(k.key, ModNone));
-    AddFormed(d, "O", "", k.final, EditKeyWord(k.key, ModNone));
+    AddFormed(d, "[", "", k.final, KeyEditWord(k.key, KeyModNone));
+    AddFormed(d, "O", "", k.final, KeyEditWord(k.key, KeyModNone));
   }
   constexpr struct {
     const char* number;
-    EditKey key;
-  } kTildeEditKeys[] = {{"1", Home}, {"2", Ins},  {"3", Del}, {"4", End},
-                        {"5", PgUp}, {"6", PgDn}, {"7", Home}, {"8", End}};
-  for (const auto& k : kTildeEditKeys) AddFormed(d, "[", k.number, '~', EditKeyWord(k.key, ModNone));
+    KeyEdit key;
+  } kTildeEditKeys[] = {{"1", KeyHome}, {"2", KeyIns},  {"3", KeyDel}, {"4", KeyEnd},
+                        {"5", KeyPgUp}, {"6", KeyPgDn}, {"7", KeyHome}, {"8", KeyEnd}};
+  for (const auto& k : kTildeEditKeys) AddFormed(d, "[", k.number, '~', KeyEditWord(k.key, KeyModNone));
 
   // xterm modifier forms, parameter 2-8: CSI 1;m P-S and SS3 m P-S for
   // F1-F4, CSI n;m ~ for F5-F12 and Ins Del PgUp PgDn, CSI 1;m A-D H F.
   for (int m = 2; m <= 8; ++m) {
-    Modifier mod = XtermModifier(m);
+    KeyModifier mod = KeyXtermModifier(m);
     char digit[2] = {static_cast<char>('0' + m), '\0'};
     char onePrefixed[4] = {'1', ';', digit[0], '\0'};
     for (int i = 0; i < 4; ++i) {
-      AddFormed(d, "[", onePrefixed, pq[i], FunctionKey(i + 1, mod));
-      AddFormed(d, "O", digit, pq[i], FunctionKey(i + 1, mod));
+      AddFormed(d, "[", onePrefixed, pq[i], KeyFunctionWord(i + 1, mod));
+      AddFormed(d, "O", digit, pq[i], KeyFunctionWord(i + 1, mod));
     }
     for (const auto& f : kTildeFunctionKeys) {
       char parameters[6];
@@ -207,17 +202,17 @@ void AddBuiltIns(KeyDecoder& d) {
       parameters[n] = ';';
       parameters[n + 1] = digit[0];
       parameters[n + 2] = '\0';
-      AddFormed(d, "[", parameters, '~', FunctionKey(f.key, mod));
+      AddFormed(d, "[", parameters, '~', KeyFunctionWord(f.key, mod));
     }
-    for (const auto& k : kLetterKeys) AddFormed(d, "[", onePrefixed, k.final, EditKeyWord(k.key, mod));
+    for (const auto& k : kLetterKeys) AddFormed(d, "[", onePrefixed, k.final, KeyEditWord(k.key, mod));
     for (int i = 1; i < 5; ++i) {  // 2~ 3~ 5~ 6~
       const auto& k = kTildeEditKeys[i];
       char parameters[4] = {k.number[0], ';', digit[0], '\0'};
-      AddFormed(d, "[", parameters, '~', EditKeyWord(k.key, mod));
+      AddFormed(d, "[", parameters, '~', KeyEditWord(k.key, mod));
     }
   }
 
-  AddFormed(d, "[", "", 'Z', kShiftTab);  // CBT, Shift-Tab
+  AddFormed(d, "[", "", 'Z', KeyShiftTab);  // CBT, Shift-Tab
 
   // Keypad in application mode (DECKPAM), SS3 p-y and friends: the
   // characters with the keypad's scan codes, as with NumLock on.
@@ -229,92 +224,6 @@ void AddBuiltIns(KeyDecoder& d) {
                  {'n', 0x532E}, {'M', 0x1C0D}, {'k', 0x4E2B}, {'m', 0x4A2D}, {'j', 0x372A},
                  {'o', 0x352F}};
   for (const auto& k : kKeypad) AddFormed(d, "O", "", k.final, k.key);
-}
-
-// Key strings from terminfo. Only strings that start with ESC are taken: a
-// key string of any other byte (kbs=^?, an ADM-3A's kcub1=^H, an 8-bit CSI
-// 9Bh) would steal a typed character.
-void AddTerminfo(KeyDecoder& d, const char* term) {
-  if (term == nullptr || term[0] == '\0') return;
-  // With an error pointer setupterm neither prints nor exits; fd -1 keeps it
-  // away from every terminal.
-  // The entry read is made current only while it is read; whatever terminal
-  // was current before is current again afterwards.
-  TERMINAL* previous = set_curterm(nullptr);
-  int error = 0;
-  if (setupterm(term, -1, &error) != 0) {  // 0 is curses OK
-    set_curterm(previous);
-    return;
-  }
-  auto add = [&d](const char* capability, std::uint16_t key) {
-    const char* s = tigetstr(capability);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
-    std::size_t length = std::strlen(s);
-    AddBytes(d, reinterpret_cast<const std::uint8_t*>(s), length, key);
-  };
-  constexpr struct {
-    const char* capability;
-    EditKey key;
-    Modifier modifier;
-  } kEditCapabilities[] = {
-      {"kcuu1", Up, ModNone},     {"kcud1", Down, ModNone},   {"kcuf1", Right, ModNone},
-      {"kcub1", Left, ModNone},   {"khome", Home, ModNone},   {"kend", End, ModNone},
-      {"kich1", Ins, ModNone},    {"kdch1", Del, ModNone},    {"kpp", PgUp, ModNone},
-      {"knp", PgDn, ModNone},     {"kri", Up, ModShift},      {"kind", Down, ModShift},
-      {"kRIT", Right, ModShift},  {"kLFT", Left, ModShift},   {"kHOM", Home, ModShift},
-      {"kEND", End, ModShift},    {"kIC", Ins, ModShift},     {"kDC", Del, ModShift},
-      {"kPRV", PgUp, ModShift},   {"kNXT", PgDn, ModShift},   {"kUP5", Up, ModCtrl},
-      {"kDN5", Down, ModCtrl},    {"kRIT5", Right, ModCtrl},  {"kLFT5", Left, ModCtrl},
-      {"kHOM5", Home, ModCtrl},   {"kEND5", End, ModCtrl},    {"kIC5", Ins, ModCtrl},
-      {"kDC5", Del, ModCtrl},     {"kPRV5", PgUp, ModCtrl},   {"kNXT5", PgDn, ModCtrl},
-      {"kUP3", Up, ModAlt},       {"kDN3", Down, ModAlt},     {"kRIT3", Right, ModAlt},
-      {"kLFT3", Left, ModAlt},    {"kHOM3", Home, ModAlt},    {"kEND3", End, ModAlt},
-      {"kIC3", Ins, ModAlt},      {"kDC3", Del, ModAlt},      {"kPRV3", PgUp, ModAlt},
-      {"kNXT3", PgDn, ModAlt},
-  };
-  for (const auto& c : kEditCapabilities) add(c.capability, EditKeyWord(c.key, c.modifier));
-  add("kcbt", kShiftTab);
-
-  // kf1-kf12 are F1-F12. Above that the numbering is the terminal's own. An
-  // entry whose kf13 is the VT220 F13 (CSI 25~: Linux console, rxvt, VT220)
-  // has F13-F20, sent for Shift-F3 to Shift-F10; anything higher there uses
-  // schemes of its own and is left out. Every other entry numbers them as
-  // xterm does, twelve to a set: kf13-kf24 Shift, kf25-kf36 Ctrl, kf37-kf48
-  // Ctrl-Shift, kf49-kf60 Alt, kf61-kf63 Alt-Shift.
-  char name[8];
-  auto functionName = [&name](int n) {
-    name[0] = 'k';
-    name[1] = 'f';
-    if (n >= 10) {
-      name[2] = static_cast<char>('0' + n / 10);
-      name[3] = static_cast<char>('0' + n % 10);
-      name[4] = '\0';
-    } else {
-      name[2] = static_cast<char>('0' + n);
-      name[3] = '\0';
-    }
-    return name;
-  };
-  for (int n = 1; n <= 12; ++n) add(functionName(n), FunctionKey(n, ModNone));
-  const char* kf13 = tigetstr("kf13");
-  bool vt220Numbering = kf13 != nullptr && kf13 != reinterpret_cast<const char*>(-1) &&
-                        std::strcmp(kf13, "\x1b[25~") == 0;
-  if (vt220Numbering) {
-    for (int n = 13; n <= 20; ++n) add(functionName(n), FunctionKey(n - 10, ModShift));
-  } else {
-    // Sets in xterm's order of modifier parameters 2, 5, 6, 3, 4.
-    constexpr int kSets[5] = {2, 5, 6, 3, 4};
-    for (int set = 0; set < 5; ++set) {
-      for (int i = 0; i < 12; ++i) {
-        int n = 13 + set * 12 + i;
-        if (n > 63) break;
-        add(functionName(n), FunctionKey(i + 1, XtermModifier(kSets[set])));
-      }
-    }
-  }
-
-  TERMINAL* mine = set_curterm(previous);
-  if (mine != nullptr) del_curterm(mine);
 }
 
 // --------------------------------------------------------------- decoding
@@ -452,10 +361,12 @@ void Expire(KeyDecoder& d, std::uint32_t nowMs) {
 
 }  // namespace
 
-void KeyDecoderInit(KeyDecoder& d, const char* term) {
+void KeyDecoderInit(KeyDecoder& d, const KeySequence* terminalKeys, std::size_t count) {
   std::memset(&d, 0, sizeof d);
   d.DelayMs = kKeyEscapeDelayMs;
-  AddTerminfo(d, term);
+  for (std::size_t i = 0; i < count; ++i) {
+    AddBytes(d, terminalKeys[i].Bytes, terminalKeys[i].Length, terminalKeys[i].Key);
+  }
   AddBuiltIns(d);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/devices/pic8259.h"
+#include "core/pic8259.h"
 
 void PicReset(Pic8259& pic, std::uint8_t vectorBase, std::uint8_t mask) {
   pic = Pic8259{};

@@ -1,4 +1,4 @@
-#include "platform/devices/screen_model.h"
+#include "core/screen_model.h"
 
 #include <gtest/gtest.h>
 

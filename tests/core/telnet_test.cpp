@@ -1,4 +1,4 @@
-#include "platform/host/telnet.h"
+#include "core/telnet.h"
 
 #include <gtest/gtest.h>
 

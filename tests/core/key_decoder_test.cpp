@@ -1,4 +1,4 @@
-#include "platform/devices/key_decoder.h"
+#include "core/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,37 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <term.h>
+#include "tests/support/key_transcript.h"
 
 namespace {
 
 // The decoder is a large record; the program has one, and so does each test.
 KeyDecoder decoder;
-
-constexpr std::uint32_t kLater = 1000000;  // far past any escape delay
-
-void Push(KeyDecoder& d, const std::string& bytes, std::uint32_t nowMs) {
-  for (char c : bytes) KeyDecoderPush(d, static_cast<std::uint8_t>(c), nowMs);
-}
-
-// Keys waiting, as "4300 011B" so a failure reads as a transcript.
-std::string Keys(KeyDecoder& d) {
-  std::string out;
-  std::uint16_t key;
-  while (KeyDecoderPop(d, key)) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%s%04X", out.empty() ? "" : " ", key);
-    out += hex;
-  }
-  return out;
-}
-
-// Bytes pushed together, then the escape delay left to pass.
-std::string Decode(KeyDecoder& d, const std::string& bytes) {
-  Push(d, bytes, 500);
-  KeyDecoderTick(d, 500 + kLater);
-  return Keys(d);
-}
 
 struct Case {
   const char* name;
@@ -155,7 +130,7 @@ const Case kCases[] = {
 };
 
 TEST(KeyDecoderTest, DecodesBytesAndSequences) {
-  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderInit(decoder);
   for (const Case& c : kCases) {
     EXPECT_EQ(Decode(decoder, c.bytes), c.keys) << c.name;
     EXPECT_EQ(KeyDecoderTimeout(decoder, 500 + kLater), -1) << c.name;
@@ -164,7 +139,7 @@ TEST(KeyDecoderTest, DecodesBytesAndSequences) {
 
 // The same sequences arriving one byte at a time, each before the delay is out.
 TEST(KeyDecoderTest, SequencesSplitAcrossPushes) {
-  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderInit(decoder);
   for (const Case& c : kCases) {
     std::uint32_t now = 7000;
     for (char b : c.bytes) {
@@ -177,24 +152,8 @@ TEST(KeyDecoderTest, SequencesSplitAcrossPushes) {
   }
 }
 
-TEST(KeyDecoderTest, ModifiedF9AndF10AreNeverPlain) {
-  KeyDecoderInit(decoder, "xterm");
-  std::vector<std::string> sequences = {"\x1b[33~", "\x1b[34~"};
-  for (char m = '2'; m <= '8'; ++m) {
-    sequences.push_back(std::string("\x1b[20;") + m + "~");
-    sequences.push_back(std::string("\x1b[21;") + m + "~");
-  }
-  for (const std::string& s : sequences) {
-    std::string keys = Decode(decoder, s);
-    EXPECT_EQ(keys.size(), 4u) << s.substr(1);
-    EXPECT_NE(keys, "4300") << s.substr(1);
-    EXPECT_NE(keys, "4400") << s.substr(1);
-    EXPECT_EQ(keys.substr(2), "00") << s.substr(1);
-  }
-}
-
 TEST(KeyDecoderTest, PartialSequenceWaitsFromItsLastByte) {
-  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderInit(decoder);
   KeyDecoderPush(decoder, 0x1B, 0);
   EXPECT_EQ(KeyDecoderTimeout(decoder, 0), 50);
   KeyDecoderPush(decoder, '[', 30);
@@ -209,7 +168,7 @@ TEST(KeyDecoderTest, PartialSequenceWaitsFromItsLastByte) {
 }
 
 TEST(KeyDecoderTest, LoneEscapeAfterTheDelay) {
-  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderInit(decoder);
   KeyDecoderPush(decoder, 0x1B, 100);
   KeyDecoderTick(decoder, 149);
   EXPECT_EQ(Keys(decoder), "");
@@ -228,7 +187,7 @@ TEST(KeyDecoderTest, LoneEscapeAfterTheDelay) {
 
 // A byte pushed after the delay, with no tick in between, does not join.
 TEST(KeyDecoderTest, LateByteStartsAfresh) {
-  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderInit(decoder);
   KeyDecoderPush(decoder, 0x1B, 0);
   Push(decoder, "[A", 50);
   EXPECT_EQ(Keys(decoder), "4800");
@@ -238,7 +197,7 @@ TEST(KeyDecoderTest, LateByteStartsAfresh) {
 }
 
 TEST(KeyDecoderTest, DelayZero) {
-  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderInit(decoder);
   KeyDecoderSetDelay(decoder, 0);
   Push(decoder, "\x1b[21~", 5);
   EXPECT_EQ(Keys(decoder), "4400");
@@ -252,7 +211,7 @@ TEST(KeyDecoderTest, DelayZero) {
 }
 
 TEST(KeyDecoderTest, ClockWrapsAround) {
-  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderInit(decoder);
   KeyDecoderPush(decoder, 0x1B, 0xFFFFFFF0u);
   KeyDecoderTick(decoder, 0x10);
   EXPECT_EQ(Keys(decoder), "");
@@ -262,7 +221,7 @@ TEST(KeyDecoderTest, ClockWrapsAround) {
 }
 
 TEST(KeyDecoderTest, UnfinishedUnknownSequenceIsDroppedOnTimeout) {
-  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderInit(decoder);
   Push(decoder, "\x1b[1;9", 0);
   EXPECT_EQ(KeyDecoderTimeout(decoder, 10), 40);
   KeyDecoderTick(decoder, 50);
@@ -274,7 +233,7 @@ TEST(KeyDecoderTest, UnfinishedUnknownSequenceIsDroppedOnTimeout) {
 // A sequence that is also the start of a longer one waits; when the longer
 // one does not come, the shorter is the key.
 TEST(KeyDecoderTest, SequenceInsideALongerOne) {
-  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderInit(decoder);
   ASSERT_TRUE(KeyDecoderAddSequence(decoder, "\x1bX", 0x1111));
   ASSERT_TRUE(KeyDecoderAddSequence(decoder, "\x1bXYZ", 0x2222));
   EXPECT_EQ(Decode(decoder, "\x1bX"), "1111");
@@ -284,7 +243,7 @@ TEST(KeyDecoderTest, SequenceInsideALongerOne) {
 }
 
 TEST(KeyDecoderTest, AddSequenceRejects) {
-  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderInit(decoder);
   EXPECT_FALSE(KeyDecoderAddSequence(decoder, "x", 1)) << "not ESC-led";
   EXPECT_FALSE(KeyDecoderAddSequence(decoder, "\x7f", 1)) << "not ESC-led";
   EXPECT_FALSE(KeyDecoderAddSequence(decoder, "\x1b", 1)) << "too short";
@@ -300,7 +259,7 @@ TEST(KeyDecoderTest, AddSequenceRejects) {
 }
 
 TEST(KeyDecoderTest, OverlongGarbageIsBounded) {
-  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderInit(decoder);
   Push(decoder, "\x1b[" + std::string(5000, '1') + "~a", 0);
   EXPECT_EQ(Keys(decoder), "1E61");
 
@@ -325,104 +284,13 @@ TEST(KeyDecoderTest, OverlongGarbageIsBounded) {
 }
 
 TEST(KeyDecoderTest, FullQueueDropsKeys) {
-  KeyDecoderInit(decoder, nullptr);
+  KeyDecoderInit(decoder);
   Push(decoder, std::string(kKeyQueueMax + 8, 'a'), 0);
   std::uint16_t key;
   std::size_t n = 0;
   while (KeyDecoderPop(decoder, key)) ++n;
   EXPECT_EQ(n, kKeyQueueMax);
   EXPECT_EQ(Decode(decoder, "b"), "3062");
-}
-
-// ------------------------------------------------------------- terminfo
-
-// A capability's string from the machine's terminfo, or "" when absent.
-std::string Capability(const char* term, const char* name) {
-  TERMINAL* previous = set_curterm(nullptr);
-  int error = 0;
-  std::string value;
-  if (setupterm(term, -1, &error) == 0) {
-    const char* s = tigetstr(name);
-    if (s != nullptr && s != reinterpret_cast<const char*>(-1)) value = s;
-    del_curterm(set_curterm(previous));
-  } else {
-    set_curterm(previous);
-  }
-  return value;
-}
-
-struct TerminfoKey {
-  const char* capability;
-  const char* keys;
-};
-
-const TerminfoKey kCommonKeys[] = {
-    {"kf1", "3B00"},   {"kf2", "3C00"},   {"kf3", "3D00"},   {"kf4", "3E00"},  {"kf5", "3F00"},
-    {"kf6", "4000"},   {"kf7", "4100"},   {"kf8", "4200"},   {"kf9", "4300"},  {"kf10", "4400"},
-    {"kf11", "8500"},  {"kf12", "8600"},  {"kcuu1", "4800"}, {"kcud1", "5000"}, {"kcuf1", "4D00"},
-    {"kcub1", "4B00"}, {"khome", "4700"}, {"kend", "4F00"},  {"kich1", "5200"}, {"kdch1", "5300"},
-    {"kpp", "4900"},   {"knp", "5100"},   {"kcbt", "0F00"},
-};
-
-// xterm numbers its shifted keys twelve to a set.
-const TerminfoKey kXtermKeys[] = {
-    {"kf13", "5400"}, {"kf21", "5C00"}, {"kf22", "5D00"}, {"kf23", "8700"}, {"kf24", "8800"},
-    {"kf25", "5E00"}, {"kf33", "6600"}, {"kf34", "6700"}, {"kf35", "8900"}, {"kf36", "8A00"},
-    {"kf45", "6600"}, {"kf49", "6800"}, {"kf57", "7000"}, {"kf58", "7100"}, {"kf59", "8B00"},
-    {"kf60", "8C00"}, {"kUP5", "8D00"}, {"kRIT3", "9D00"}, {"kDC", "5300"},
-};
-
-// The Linux console's F13-F20 are its Shift-F3 to Shift-F10.
-const TerminfoKey kLinuxKeys[] = {
-    {"kf13", "5600"}, {"kf14", "5700"}, {"kf19", "5C00"}, {"kf20", "5D00"},
-};
-
-void ExpectTerminfoKeys(const char* term, const TerminfoKey* keys, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string s = Capability(term, keys[i].capability);
-    if (s.empty()) continue;  // this entry has no such key
-    EXPECT_EQ(Decode(decoder, s), keys[i].keys) << term << " " << keys[i].capability;
-  }
-}
-
-TEST(KeyDecoderTest, TerminfoXterm) {
-  ASSERT_EQ(Capability("xterm", "kf9"), "\x1b[20~") << "no xterm terminfo";
-  KeyDecoderInit(decoder, "xterm");
-  EXPECT_EQ(cur_term, nullptr) << "the current terminal changed";
-  ExpectTerminfoKeys("xterm", kCommonKeys, std::size(kCommonKeys));
-  ExpectTerminfoKeys("xterm", kXtermKeys, std::size(kXtermKeys));
-  EXPECT_LT(decoder.TableCount, kKeyTableMax) << "table filled up: entries may be lost";
-}
-
-TEST(KeyDecoderTest, TerminfoLinux) {
-  ASSERT_EQ(Capability("linux", "kf1"), "\x1b[[A") << "no linux terminfo";
-  KeyDecoderInit(decoder, "linux");
-  ExpectTerminfoKeys("linux", kCommonKeys, std::size(kCommonKeys));
-  ExpectTerminfoKeys("linux", kLinuxKeys, std::size(kLinuxKeys));
-}
-
-// The VT100 has no F9 key; its terminfo names keypad 7, SS3 w, kf9.
-TEST(KeyDecoderTest, TerminfoWinsOverBuiltIns) {
-  ASSERT_EQ(Capability("vt100", "kf9"), "\x1bOw") << "no vt100 terminfo";
-  KeyDecoderInit(decoder, "vt100");
-  EXPECT_EQ(Decode(decoder, "\x1bOw"), "4300");
-  EXPECT_EQ(Decode(decoder, "\x1b[20~"), "4300");
-  KeyDecoderInit(decoder, nullptr);
-  EXPECT_EQ(Decode(decoder, "\x1bOw"), "4737");
-}
-
-TEST(KeyDecoderTest, UnknownTerminalGivesBuiltInsSilently) {
-  for (const char* term : {static_cast<const char*>(nullptr), "", "no-such-terminal", "../xterm",
-                           "/etc/passwd"}) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    KeyDecoderInit(decoder, term);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(cur_term, nullptr);
-    EXPECT_EQ(Decode(decoder, "\x1b[20~\x1b[[A\x1bOB"), "4300 3B00 5000")
-        << (term == nullptr ? "null" : term);
-  }
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+// Caller input: every key comes through DoorReadKey, from the caller's
+// receive ring or the local keyboard, with the inactivity bell at 60
+// seconds, the inactivity exit at 120 seconds and the carrier-loss exit; in
+// local-only mode it waits without limit. Waits poll in the order the tests
+// are stated and call the PC's idle step between passes, so a waiting door
+// uses no CPU.
+#pragma once
+
+#include <cstdint>
+
+// Waits for one key. A received character goes before a local key; the
+// sysop's extended local keys go to SysopKey (F9 and F10 end the door, any
+// other gives character 0).
+std::uint8_t DoorReadKey();
+// Discards waiting local keys (extended ones without effect) and, unless
+// local-only, the received characters.
+void DoorFlushInput();

@@ -1,0 +1,94 @@
+// DOS services of the virtual PC: files and text files, time of day and
+// date. DOS names ("C:\BBS\Door.Sys") are mapped to host paths here and only
+// here: "\" and "/" both separate, a drive prefix X: maps to $DOOR_DRIVE_X
+// when set and is dropped otherwise, and a path component that does not exist
+// as written is matched without regard to case. Each service returns a DOS
+// result code; DosOk is 0. Every service is a service boundary (idle.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/text.h"
+
+enum DosError : std::uint16_t {
+  DosOk = 0,
+  DosFileNotFound = 2,
+  DosPathNotFound = 3,
+  DosTooManyFiles = 4,
+  DosAccessDenied = 5,
+  DosInvalidHandle = 6,
+  DosWriteFault = 29,
+  DosReadFault = 30,
+  DosGeneralFailure = 31,
+  DosDiskFull = 39,
+  DosFileExistsError = 80,
+};
+
+using DosHandle = int;
+
+enum DosOpenMode : std::uint8_t { DosReadOnly, DosReadWrite };
+
+DosError DosOpen(std::string_view name, DosOpenMode mode, DosHandle& handle);
+// Creates the file empty, replacing one of that name; opened read-write.
+DosError DosCreate(std::string_view name, DosHandle& handle);
+// Creates the file only if no file of that name exists (DOS function 5Bh).
+DosError DosCreateNew(std::string_view name, DosHandle& handle);
+DosError DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got);
+// A write that cannot place every byte (a full disk) is DosDiskFull.
+DosError DosWrite(DosHandle handle, const void* buffer, std::uint32_t count);
+DosError DosSeek(DosHandle handle, std::uint32_t position);
+DosError DosSeekEnd(DosHandle handle, std::uint32_t& position);
+DosError DosFileSize(DosHandle handle, std::uint32_t& size);
+// Cuts the file at the current position (DOS: a write of zero bytes).
+DosError DosTruncateHere(DosHandle handle);
+// Forces the file's data to the disk (DOS function 68h, commit file).
+DosError DosCommit(DosHandle handle);
+DosError DosClose(DosHandle handle);
+DosError DosErase(std::string_view name);
+// Renames, replacing a file of the new name in one step.
+DosError DosRename(std::string_view from, std::string_view to);
+// The host's own words for the last failed file service, for fatal reports.
+const char* DosLastErrorText();
+
+// The host path a DOS name maps to (exposed for tests and reports).
+bool DosHostPath(std::string_view name, char* out, std::size_t cap);
+
+// Text files read line by line, through a 4096-byte buffer.
+//
+// A line ends at CR (13), and one LF (10) right after the CR is skipped. With
+// DosLinesEndAtLf a lone LF ends a line too (files written on Linux). Ctrl-Z
+// (26) or the physical end ends the file, and a Ctrl-Z is never passed. A line
+// longer than 255 characters keeps its first 255 and the rest is skipped. A
+// read at the end gives an empty line. A failed read is remembered in
+// `error` (the first one sticks) and ends the data.
+enum DosLineEnds : std::uint8_t { DosLinesEndAtCr, DosLinesEndAtLf };
+
+struct DosTextFile {
+  DosHandle handle = -1;
+  bool open = false;
+  DosLineEnds lineEnds = DosLinesEndAtCr;
+  std::uint8_t buffer[4096] = {};
+  std::uint32_t position = 0;  // next unread byte in buffer
+  std::uint32_t filled = 0;    // bytes held in buffer
+  bool physicalEnd = false;    // the host file has no more bytes
+  DosError error = DosOk;      // first read failure
+};
+
+DosError DosTextOpen(DosTextFile& file, std::string_view name, DosLineEnds lineEnds);
+DosError DosTextRewind(DosTextFile& file);
+bool DosTextEof(DosTextFile& file);
+void DosTextReadLine(DosTextFile& file, Text255& line);
+DosError DosTextClose(DosTextFile& file);
+
+// ------------------------------------------------------------ time and date
+
+struct DosTime {
+  std::uint16_t hour, minute, second, hundredths;
+};
+struct DosDate {
+  std::uint16_t year, month, day;
+};
+DosTime DosGetTime();
+DosDate DosGetDate();

@@ -1,0 +1,26 @@
+// The service boundary and the idle step of the virtual PC.
+//
+// One flow of control, no threads. Every PC service is an "instruction
+// boundary": on entry it takes in what the host has delivered (local keys,
+// bytes on a caller's line, signals) and lets a raised interrupt line reach
+// its handler, unless interrupts are off. The idle step is the PC's HLT: it
+// pushes out queued line output and sleeps in the host until a local key or
+// line input arrives, a stalled line can take output, or the next timer
+// tick is due.
+#pragma once
+
+#include <cstdint>
+
+// Runs at each service boundary; public so that a tight poll loop that makes
+// no other platform call still lets the PC take in input.
+void PcStep();
+
+// HLT: flush queued line output, then sleep until input, room on a
+// stalled line, or the next tick.
+void PcIdle();
+// HLT for a program whose loop only waits for input or for a tick count of
+// its own: as PcIdle, but with no input the sleep runs on past the next
+// tick up to BIOS tick `tick` (the next tick when that has passed), and at
+// most about a second. A door waiting for a key wakes once a second in
+// place of 18 times, which is what many idle nodes on one host cost.
+void PcIdleUntil(std::uint32_t tick);

@@ -1,0 +1,78 @@
+// The service boundary (PcStep) and the idle step (PcIdle, PcIdleUntil):
+// where the host's input, signals and interrupts reach the PC, and where
+// the PC sleeps.
+#include "platform/host/host.h"
+#include "platform/idle.h"
+#include "platform/bios.h"
+#include "platform/pc.h"
+#include "platform/pc_faults.h"
+#include "platform/pc_internal.h"
+
+namespace {
+
+bool inStep = false;
+
+}  // namespace
+
+void PcStep() {
+  if (inStep) return;
+  inStep = true;
+  if (++PcFaults.steps == PcFaults.signalAt) {
+    if (PcFaults.signal == 1) {
+      HostSignalsSeen.hangUp = 1;
+    } else {
+      HostSignalsSeen.terminate = PcFaults.signal;
+    }
+  }
+  // A termination that arrives once the process is on its way out asks for
+  // what is already under way: the exit finishes as it began.
+  if (HostSignalsSeen.terminate != 0 && !PcExiting()) {
+    int signal = HostSignalsSeen.terminate;
+    HostSignalsSeen.terminate = 0;
+    inStep = false;
+    PcExit(128 + signal);
+  }
+  if (HostSignalsSeen.hangUp != 0) {
+    HostSignalsSeen.hangUp = 0;
+    if (!PortsTakeHangUp()) BiosKeyboardHangUp();
+  }
+  BiosKeyboardStep();
+  PortsStep();
+  inStep = false;
+}
+
+namespace {
+
+// The longest a program's own wait may sleep in one go: a modem's DCD is no
+// host event, so a line's carrier is still looked at once a second.
+constexpr std::uint32_t kLongestIdleTicks = 18;
+
+// HLT until the BIOS tick count reaches `tick`, input comes, a stalled line
+// takes output, or the decoder's escape timer runs out.
+void IdleUntilTick(std::uint64_t tick) {
+  PortsFlushOutput();
+  std::uint64_t now = Host.monotonicNanos();
+  std::uint64_t due = static_cast<std::uint64_t>(
+      (static_cast<unsigned __int128>(tick) * 65536u * 1000000000u + 1193179u) / 1193180u);
+  std::uint64_t nanos = due > now ? due - now : 0;
+  int timeout = static_cast<int>((nanos + 999999u) / 1000000u);
+  int escape = BiosKeyboardTimeout();
+  if (escape >= 0 && escape < timeout) timeout = escape;
+  Host.wait(timeout, PortsWaitLines());
+  PcStep();
+}
+
+}  // namespace
+
+void PcIdle() { IdleUntilTick(static_cast<std::uint64_t>(BiosTickCount()) + 1); }
+
+void PcIdleUntil(std::uint32_t tick) {
+  std::uint32_t now = BiosTickCount();
+  std::uint32_t ahead = tick - now;
+  if (static_cast<std::int32_t>(ahead) <= 0) ahead = 1;
+  if (ahead > kLongestIdleTicks) ahead = kLongestIdleTicks;
+  IdleUntilTick(static_cast<std::uint64_t>(now) + ahead);
+}
+
+
+void IdleReset() { inStep = false; }

@@ -1,0 +1,21 @@
+// I/O ports and interrupts of the virtual PC.
+//
+// Ports reach the emulated devices: 8250 UARTs at 3F8h, 2F8h, 3E8h and 2E8h
+// (COM1-COM4, IRQ 4, 3, 4, 3), each wired to the host line named by
+// DOOR_COMn and opened when the program enables the UART's interrupt or
+// raises OUT2; the master 8259 at 20h/21h and the slave at A0h/A1h. Any
+// other port reads FFh. A raised, unmasked line reaches the handler on its
+// vector at the next service boundary while interrupts are on, and not
+// again before its end-of-interrupt.
+#pragma once
+
+#include <cstdint>
+
+std::uint8_t PortIn(std::uint16_t port);
+void PortOut(std::uint16_t port, std::uint8_t value);
+
+using InterruptHandler = void (*)();
+InterruptHandler GetVector(std::uint8_t vector);  // DOS function 35h
+void SetVector(std::uint8_t vector, InterruptHandler handler);  // DOS function 25h
+void DisableInterrupts();  // CLI
+void EnableInterrupts();   // STI

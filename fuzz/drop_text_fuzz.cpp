@@ -1,18 +1,51 @@
-// The text drop-file reader, every kind, any bytes.
-#include "fuzz/drop_support.h"
+// The text drop-file parser, every kind, any bytes, straight from memory.
+// Input: [kind index] [flags] bytes... With flag 2 or 4 (the command line
+// chose the port: /C or /L) the port line is not read.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/drop_parse.h"
+#include "core/text_lines.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
-const DropKind kKinds[] = {
-    {"/2", "Jumper.Dat"},   {"/4", "Chain.Txt"},    {"/5", "CurrUser.BBS"},
-    {"/6", "SFDoors.Dat"},  {"/D", "Door.Sys"},     {"/F", "UserInfo.Txt"},
-    {"/H", "Info.Txt"},     {"/M", "Number.Txt"},   {"/R", "DoorInfo.Def"},
-    {"/R1", "DorInfo1.Def"}, {"/S", "Door.Sys"},    {"/W", "CallInfo.BBS"},
+const char kKinds[] = {'2', '4', '5', '6', 'D', 'F', 'H', 'M', 'R', 'R', 'S', 'W'};
+
+struct Lines {
+  const std::uint8_t* data;
+  std::size_t size;
+  int asked;
 };
+
+// Line n read afresh from the start, as the door's reader does.
+Text255 LineOf(void* context, std::uint8_t n) {
+  Lines& lines = *static_cast<Lines*>(context);
+  if (n < 1 || n > 29) FuzzFinding("a line no layout names");
+  ++lines.asked;
+  TextBytes bytes{lines.data, lines.size};
+  Text255 line;
+  for (std::uint8_t i = 0; i < n; ++i) ReadTextLineFrom(bytes, TextLinesEndAtLf, line);
+  return line;
+}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, unsigned long size) {
-  RunDropFile(kKinds, sizeof kKinds / sizeof kKinds[0], data, size);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const TextDropLayout* layout = TextDropLayoutFor(kKinds[data[0] % sizeof kKinds]);
+  if (layout == nullptr) FuzzFinding("a kind without a layout");
+  bool withPort = (data[1] & 6) == 0;
+  Lines lines{data + 2, size - 2, 0};
+  TextDropFields fields;
+  std::uint8_t error = ParseTextDrop(*layout, withPort, LineOf, &lines, fields);
+  if (error != 0 && error != 5) FuzzFinding("an error code the parser does not give");
+  if (lines.asked > 8) FuzzFinding("more lines read than any kind has fields");
+  if (error != 0) return 0;
+  FuzzCheckText(fields.Name, "name");
+  FuzzCheckText(fields.Info, "info");
+  if (fields.Port.Sign == DropPortCom && fields.Port.ComIndex > 3) FuzzFinding("a COM port past COM4");
+  if (fields.Port.Sign != DropPortNone && !withPort) FuzzFinding("a port read that was not asked for");
+  if (fields.PageKnown && fields.PageLength == 255) FuzzFinding("a page length not cut");
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "core/text_lines.h"
 
 enum DosError : std::uint16_t {
   DosOk = 0,
@@ -55,15 +56,10 @@ const char* DosLastErrorText();
 // The host path a DOS name maps to (exposed for tests and reports).
 bool DosHostPath(std::string_view name, char* out, std::size_t cap);
 
-// Text files read line by line, through a 4096-byte buffer.
-//
-// A line ends at CR (13), and one LF (10) right after the CR is skipped. With
-// DosLinesEndAtLf a lone LF ends a line too (files written on Linux). Ctrl-Z
-// (26) or the physical end ends the file, and a Ctrl-Z is never passed. A line
-// longer than 255 characters keeps its first 255 and the rest is skipped. A
-// read at the end gives an empty line. A failed read is remembered in
-// `error` (the first one sticks) and ends the data.
-enum DosLineEnds : std::uint8_t { DosLinesEndAtCr, DosLinesEndAtLf };
+// Text files read line by line, through a 4096-byte buffer, by the rules
+// of core/text_lines.h. A failed read is remembered in `error` (the first
+// one sticks) and ends the data.
+enum DosLineEnds : std::uint8_t { DosLinesEndAtCr = TextLinesEndAtCr, DosLinesEndAtLf = TextLinesEndAtLf };
 
 struct DosTextFile {
   DosHandle handle = -1;

@@ -257,24 +257,25 @@ DosError DosTextRewind(DosTextFile& file) {
   return DosSeek(file.handle, 0);
 }
 
+namespace {
+
+// A text file as a byte source for the line rules.
+struct TextFileSource {
+  DosTextFile& file;
+  int Peek() { return PeekByte(file); }
+  void Skip() { ++file.position; }
+};
+
+}  // namespace
+
 bool DosTextEof(DosTextFile& file) {
-  int c = PeekByte(file);
-  return c < 0 || c == 26;
+  TextFileSource source{file};
+  return TextAtEnd(source);
 }
 
 void DosTextReadLine(DosTextFile& file, Text255& line) {
-  line.Clear();
-  for (;;) {
-    int c = PeekByte(file);
-    if (c < 0 || c == 26) return;  // the end, or Ctrl-Z: never passed
-    ++file.position;
-    if (c == 13) {
-      if (PeekByte(file) == 10) ++file.position;
-      return;
-    }
-    if (c == 10 && file.lineEnds == DosLinesEndAtLf) return;
-    line.Append(static_cast<char>(c));
-  }
+  TextFileSource source{file};
+  ReadTextLineFrom(source, static_cast<TextLineEnds>(file.lineEnds), line);
 }
 
 DosError DosTextClose(DosTextFile& file) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbers.h"
 #include "door/startup/door_init.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"

@@ -1,0 +1,241 @@
+#include "core/drop_parse.h"
+
+#include "core/numbers.h"
+
+namespace {
+
+struct TextKind {
+  char letter;
+  TextDropLayout layout;
+};
+
+// Name, time (unit), page and port lines of each text kind, and its extra step.
+const TextKind kTextKinds[] = {
+    {'2', {"Jumper.Dat", 5, 8, true, NoLine, 9, 4, ExtraJumperDat}},
+    {'4', {"Chain.Txt", 2, 16, false, 10, 21, 1, ExtraChainTxt}},
+    {'5', {"CurrUser.BBS", 1, 13, true, NoLine, 6, 1, ExtraNone}},
+    {'6', {"SFDoors.Dat", 2, 7, true, NoLine, 6, 1, ExtraSFDoorsDat}},
+    {'D', {"Door.Sys", 1, 4, true, NoLine, 2, 1, ExtraNone}},
+    {'F', {"UserInfo.Txt", 1, 4, false, NoLine, 5, 1, ExtraNone}},
+    {'H', {"Info.Txt", 1, 7, true, NoLine, 3, 1, ExtraInfoLocal}},
+    {'M', {"Number.Txt", 1, 4, false, NoLine, 5, 1, ExtraNone}},
+    {'R', {"DoorInfo.Def", 7, 12, true, NoLine, 4, 4, ExtraLastName}},
+    {'S', {"Door.Sys", 10, 19, true, 21, 1, 4, ExtraNone}},
+    {'W', {"CallInfo.BBS", 1, 5, true, 23, 29, 4, ExtraCallInfoLocal}},
+};
+
+const DropRecordLayout kPCBoardSys = {"PCBoard.Sys", 84, 25, 61, NoOffset, 125, NoOffset,
+                                      StylePCBoardSys};
+const DropRecordLayout kLastUserDat = {"LastUser.Dat", 104, 32, 1030, 173, 1026, 1024,
+                                       StyleLastUserDat};
+
+constexpr std::uint8_t kFieldError = 5;
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool Contains(const Text255& line, std::string_view word) {
+  return line.View().find(word) != std::string_view::npos;
+}
+
+// Name, a space and more.
+void JoinToName(TextDropFields& fields, const Text255& more) {
+  fields.Name.Append(' ');
+  fields.Name.Append(more.View());
+}
+
+void RunExtraStep(DropExtra extra, DropLineSource lines, void* context, TextDropFields& f) {
+  switch (extra) {
+    case ExtraNone:
+      break;
+    case ExtraLastName:
+      JoinToName(f, lines(context, 8));
+      break;
+    case ExtraChainTxt: {
+      Text255 local = lines(context, 15);
+      std::string_view sign = local.View();
+      while (!sign.empty() && sign.front() == ' ') sign.remove_prefix(1);
+      if (!sign.empty() && sign.front() == '0') f.CallerLocal = true;
+      Text255 info = lines(context, 3);
+      f.InfoKnown = true;
+      f.Info = "#";
+      f.Info.Append(lines(context, 1).View());
+      f.Info.Append(' ');
+      f.Info.Append(info.View());
+      break;
+    }
+    case ExtraCallInfoLocal:
+      if (Contains(lines(context, 28), "LOCAL")) f.CallerLocal = true;
+      break;
+    case ExtraJumperDat:
+      JoinToName(f, lines(context, 6));
+      f.InfoKnown = true;
+      f.Info = lines(context, 3);
+      break;
+    case ExtraInfoLocal:
+      if (Contains(lines(context, 2), "LOCAL")) f.CallerLocal = true;
+      break;
+    case ExtraSFDoorsDat:
+      f.InfoKnown = true;
+      f.Info = "#";
+      f.Info.Append(lines(context, 1).View());
+      if (lines(context, 5) == "0") f.ForcedLocal = true;
+      break;
+  }
+}
+
+// A text field of a record: cut before its first NUL when it holds one,
+// otherwise without its trailing spaces.
+template <std::size_t N>
+void TakeTextField(Text<N>& destination, const std::uint8_t* bytes, std::size_t offset, std::size_t length) {
+  destination = std::string_view(reinterpret_cast<const char*>(bytes) + offset, length);
+  std::string_view text = destination.View();
+  std::size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) {
+    destination.Truncate(nul);
+    return;
+  }
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  destination.Truncate(text.size());
+}
+
+// The first bytes of a file in a buffer of every offset a record names,
+// zero past the file's end.
+struct RecordBytes {
+  std::uint8_t bytes[kDropRecordBytes];
+  RecordBytes(const std::uint8_t* data, std::size_t size) {
+    for (std::size_t i = 0; i < kDropRecordBytes; ++i) bytes[i] = i < size ? data[i] : 0;
+  }
+  std::int16_t Int16(std::size_t offset) const {
+    return static_cast<std::int16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+  }
+};
+
+DropPort ComPort(std::uint16_t comIndex, bool irq3) {
+  DropPort port;
+  port.Sign = DropPortCom;
+  port.ComIndex = comIndex;
+  port.Irq3 = irq3;
+  return port;
+}
+
+}  // namespace
+
+const TextDropLayout* TextDropLayoutFor(char switchLetter) {
+  for (const TextKind& kind : kTextKinds) {
+    if (kind.letter == switchLetter) return &kind.layout;
+  }
+  return nullptr;
+}
+
+const DropRecordLayout* DropRecordLayoutFor(char switchLetter) {
+  if (switchLetter == 'P') return &kPCBoardSys;
+  if (switchLetter == 'O') return &kLastUserDat;
+  return nullptr;
+}
+
+bool DropTimeMinutes(std::string_view line, bool inMinutes, std::int16_t& minutes) {
+  double value = 0;
+  if (!TextToReal(Trimmed(line), value)) return false;
+  minutes = WholeMinutes(value, inMinutes);
+  return true;
+}
+
+bool DropPageLength(std::string_view line, std::uint8_t& length) {
+  std::int32_t value = 0;
+  if (!TextToInteger(Trimmed(line), value)) return false;
+  length = static_cast<std::uint8_t>(value);
+  if (length > 24) --length;
+  return true;
+}
+
+DropPort DropPortFromLine(std::string_view line, std::uint8_t column) {
+  DropPort port;
+  if (column == 0 || line.size() < column) return port;
+  char sign = line[column - 1u];
+  if (sign == '0') {
+    port.Sign = DropPortLocal;
+  } else if (sign >= '1' && sign <= '4') {
+    port = ComPort(static_cast<std::uint16_t>(sign - '1'), sign == '2' || sign == '4');
+  }
+  return port;
+}
+
+std::uint8_t ParseTextDrop(const TextDropLayout& layout, bool withPort, DropLineSource lines,
+                           void* context, TextDropFields& fields) {
+  fields = TextDropFields{};
+  if (layout.NameLine != NoLine) {
+    fields.NameKnown = true;
+    fields.Name = lines(context, layout.NameLine);
+  }
+  if (layout.TimeLine != NoLine) {
+    fields.TimeKnown = true;
+    if (!DropTimeMinutes(lines(context, layout.TimeLine).View(), layout.TimeInMinutes, fields.Minutes)) {
+      return kFieldError;
+    }
+  }
+  if (layout.PageLine != NoLine) {
+    fields.PageKnown = true;
+    if (!DropPageLength(lines(context, layout.PageLine).View(), fields.PageLength)) return kFieldError;
+  }
+  if (withPort) {
+    fields.Port = DropPortFromLine(lines(context, layout.PortLine).View(), layout.PortColumn);
+    if (fields.Port.Sign == DropPortLocal) fields.CallerLocal = true;
+  }
+  RunExtraStep(layout.Extra, lines, context, fields);
+  return 0;
+}
+
+void ParseDropRecord(const DropRecordLayout& layout, const std::uint8_t* data, std::size_t size,
+                     RecordDropFields& fields) {
+  fields = RecordDropFields{};
+  const RecordBytes record(data, size);
+  const std::uint8_t* bytes = record.bytes;
+  TakeTextField(fields.Name, bytes, layout.NameOffset, layout.NameLength);
+  fields.Minutes = record.Int16(layout.TimeOffset);
+  if (layout.PageOffset != NoOffset) {
+    fields.PageKnown = true;
+    fields.PageLength = bytes[layout.PageOffset];
+    if (layout.Style == StyleLastUserDat) fields.PageLength = static_cast<std::uint8_t>(fields.PageLength + 2);
+    if (fields.PageLength > 24) --fields.PageLength;
+  }
+  std::uint8_t port = bytes[layout.PortOffset];
+  if (layout.Style == StyleLastUserDat) {
+    // The local byte decides; the port byte counts from 0 and is kept as it
+    // stands (a number above 3 names no port, which the port set-up refuses).
+    if (layout.LocalOffset != NoOffset && bytes[layout.LocalOffset] == 0) {
+      fields.Port.Sign = DropPortLocal;
+    } else {
+      fields.Port = ComPort(port, port == 1 || port == 3);
+    }
+    fields.InfoKnown = true;
+    TakeTextField(fields.Info, bytes, 0, 36);
+  } else if (port == 0 || port == '0' || port == 'L') {
+    fields.Port.Sign = DropPortLocal;
+  } else if (port >= 1 && port <= 4) {
+    fields.Port = ComPort(static_cast<std::uint16_t>(port - 1), port == 2 || port == 4);
+  } else if (port >= '1' && port <= '4') {
+    fields.Port = ComPort(static_cast<std::uint16_t>(port - '1'), port == '2' || port == '4');
+  }
+}
+
+void ParseFixedDrop(const std::uint8_t* data, std::size_t size, FixedDropFields& fields) {
+  fields = FixedDropFields{};
+  const RecordBytes record(data, size);
+  // A NUL in the name's first place does not cut it; only its trailing
+  // spaces go then.
+  fields.Name = std::string_view(reinterpret_cast<const char*>(record.bytes) + 14, 25);
+  std::string_view name = fields.Name.View();
+  std::size_t nul = name.find('\0');
+  if (nul != std::string_view::npos && nul >= 1) {
+    fields.Name.Truncate(nul);
+  } else {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    fields.Name.Truncate(name.size());
+  }
+  fields.Minutes = WholeMinutes(MbfSingleToReal(record.bytes + 76), false);
+  fields.CallerLocal = record.bytes[10] == 'L';
+}

@@ -33,7 +33,9 @@ void ClearThoughtLines();
 void ShowStoredThought();
 void OfferThought();
 void CarrierCheckpoint();
-// Reads one line of a text file by the board's rule (CR ends a line).
+// Reads one line of a text file by the rule the file was opened with: the
+// thought file by the CR rule, the bad-word list with a lone LF ending a
+// line too (core/text_lines.h).
 void ReadTextLine(DosTextFile& file, Text255& destination);
 
 // The editor and the review (their own files).

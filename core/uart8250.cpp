@@ -69,9 +69,12 @@ void UartWrite(Uart8250& uart, std::uint8_t offset, std::uint8_t value) {
         return;
       }
       uart.ThreInterrupt = false;
-      // A byte written while THRE is clear overwrites the one waiting on a
-      // real 8250; here it is lost the same way.
-      if (UartQueueFull(uart)) return;
+      // A byte written while THRE is clear overwrites the one waiting in THR
+      // on a real 8250: here the newest queued byte stands for THR.
+      if (UartQueueFull(uart)) {
+        uart.Queue[(uart.QueueHead + uart.QueueCount - 1) % UartQueueSize] = value;
+        return;
+      }
       uart.Queue[(uart.QueueHead + uart.QueueCount) % UartQueueSize] = value;
       ++uart.QueueCount;
       if (!UartQueueFull(uart)) uart.ThreInterrupt = true;

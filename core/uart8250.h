@@ -26,6 +26,8 @@
 //   queue to the host line in large writes. THRE reads set while the queue
 //   has room, so a line that takes nothing fills the queue and a program
 //   polling THRE waits, as it would behind a real stalled transmitter.
+//   A byte written while THRE is clear takes the place of the newest queued
+//   byte, as a real 8250's THR is overwritten.
 //   TEMT reads set when the queue is empty.
 // - The receiver holds one byte in RBR. The owner offers the next byte only
 //   when RBR is empty (UartReceive refuses otherwise); the host keeps the

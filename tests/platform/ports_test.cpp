@@ -94,9 +94,11 @@ TEST(Uart8250, ThreStaysSetWhileTheQueueHasRoom) {
   EXPECT_EQ(UartRead(uart, 5) & 0x60, 0x20);  // room for one; not empty
   UartWrite(uart, 0, 'y');
   EXPECT_EQ(UartRead(uart, 5) & 0x20, 0x00);
-  UartWrite(uart, 0, 'z');                    // written while full: lost
+  UartWrite(uart, 0, 'z');                    // written while full: overwrites THR's 'y'
   const std::uint8_t* bytes;
   EXPECT_EQ(UartTakeOutput(uart, bytes), UartQueueSize);
+  EXPECT_EQ(bytes[UartQueueSize - 2], 'x');
+  EXPECT_EQ(bytes[UartQueueSize - 1], 'z');
   UartOutputSent(uart, 10);
   EXPECT_EQ(UartRead(uart, 5) & 0x20, 0x20);
   UartWrite(uart, 0, 'w');

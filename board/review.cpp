@@ -26,7 +26,6 @@
 #include "door/link/caller_output.h"
 #include "door/link/carrier.h"
 #include "door/link/link_port.h"
-#include "door/link/serial.h"
 #include "door/startup/session.h"
 #include "platform/bios.h"
 #include "platform/dos.h"

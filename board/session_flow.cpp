@@ -7,7 +7,6 @@
 #include "door/link/carrier.h"
 #include "door/link/link_port.h"
 #include "door/link/screen.h"
-#include "door/link/serial.h"
 #include "door/startup/door_init.h"
 #include "door/startup/session.h"
 #include "platform/dos.h"

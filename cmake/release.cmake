@@ -50,17 +50,19 @@ add_library(quillbox::core ALIAS quillbox_core)
 set(QUILLBOX_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/quillbox)
 target_include_directories(quillbox_core PUBLIC $<INSTALL_INTERFACE:${QUILLBOX_INCLUDE_DIR}>)
 
-# Only what a door program calls: start-up and the session record, caller
-# output and input, the link, screen control, the timer and file tests, the
-# PC's process services and the bounded text. The serial driver, the
-# drop-file readers, the platform's devices and its host wiring stay inside.
+# Only what a door program calls: start-up, its error report and the
+# session record, caller output and input, the link, screen control, the
+# sysop's keys, the timer and file tests, the PC's process and file
+# services and the bounded text. The serial driver, the drop-file readers,
+# the platform's devices, BIOS and ports, and its host wiring stay inside.
 set(QUILLBOX_PUBLIC_HEADERS
-  core/text.h core/numbers.h
-  platform/pc.h
-  door/startup/door_init.h door/startup/session.h
+  core/text.h core/text_lines.h core/numbers.h
+  platform/pc.h platform/dos.h
+  door/startup/door_init.h door/startup/session.h door/startup/fatal_error.h
   door/common/ticks.h door/common/file_probes.h
   door/link/caller_output.h door/link/caller_input.h door/link/local_keys.h
-  door/link/link_port.h door/link/carrier.h door/link/timeout_exit.h door/link/screen.h)
+  door/link/link_port.h door/link/carrier.h door/link/timeout_exit.h door/link/screen.h
+  door/link/sysop_keys.h)
 foreach(header ${QUILLBOX_PUBLIC_HEADERS})
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${header} DESTINATION ${QUILLBOX_INCLUDE_DIR}/${folder} COMPONENT development)

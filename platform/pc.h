@@ -17,8 +17,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/text.h"
-
 // Starts the virtual PC on the Linux host with the program's arguments.
 void PcStart(int argc, char** argv);
 

@@ -7,7 +7,6 @@
 #include "platform/host/host.h"
 #include "platform/idle.h"
 #include "platform/pc.h"
-#include "platform/pc_faults.h"
 #include "platform/pc_internal.h"
 
 namespace {

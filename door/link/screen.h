@@ -18,8 +18,6 @@
 
 #include <cstdint>
 
-#include "core/text.h"
-
 // Moves the cursor at both ends to the window position (column, row).
 void DoorGotoXY(std::uint8_t column, std::uint8_t row);
 // Sets the window origin as given, its width (at most 80) and height (at

@@ -2,7 +2,6 @@
 
 #include "core/numbers.h"
 #include "door/common/file_probes.h"
-#include "door/link/screen.h"
 #include "door/startup/door_init.h"
 #include "platform/bios.h"
 #include "platform/dos.h"

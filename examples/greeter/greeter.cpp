@@ -8,7 +8,6 @@
 #include "door/link/caller_input.h"
 #include "door/link/caller_output.h"
 #include "door/link/link_port.h"
-#include "door/link/screen.h"
 #include "door/startup/door_init.h"
 #include "door/startup/session.h"
 #include "platform/pc.h"

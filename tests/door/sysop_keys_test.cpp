@@ -4,7 +4,6 @@
 #include "door/link/caller_input.h"
 #include "door/link/link_port.h"
 #include "door/link/local_keys.h"
-#include "door/link/serial.h"
 #include "door/link/sysop_keys.h"
 #include "door/startup/session.h"
 #include "platform/bios.h"

@@ -219,7 +219,20 @@ void ScreenModelReset(ScreenModel& s) {
 }
 
 void ScreenModelFeed(ScreenModel& s, const std::uint8_t* bytes, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) FeedByte(s, bytes[i]);
+  std::size_t i = 0;
+  while (i < n) {
+    // A run of glyphs in plain text that stays short of the last column
+    // moves the cursor in one step: the common case, text lines.
+    if (s.ParseState == ScreenParseGround && !s.WrapPending) {
+      std::size_t room = kLastColumn - s.Column;
+      std::size_t k = 0;
+      while (k < room && i + k < n && bytes[i + k] >= 0x20 && bytes[i + k] != kDel) ++k;
+      s.Column = static_cast<std::uint8_t>(s.Column + k);
+      i += k;
+      if (i == n) return;
+    }
+    FeedByte(s, bytes[i++]);
+  }
 }
 
 void ScreenModelCursor(const ScreenModel& s, std::uint8_t& row, std::uint8_t& col) {

@@ -44,13 +44,8 @@ std::uint8_t UartRead(Uart8250& uart, std::uint8_t offset) {
       return uart.Lcr;
     case 4:
       return uart.Mcr;
-    case 5: {
-      std::uint8_t lsr = 0;
-      if (uart.DataReady) lsr |= 0x01;
-      if (!UartQueueFull(uart)) lsr |= 0x20;
-      if (uart.QueueCount == 0) lsr |= 0x40;
-      return lsr;
-    }
+    case 5:
+      return UartLineStatus(uart);
     case 6: {
       std::uint8_t msr = static_cast<std::uint8_t>(uart.ModemLines | uart.ModemChanges);
       uart.ModemChanges = 0;
@@ -68,16 +63,7 @@ void UartWrite(Uart8250& uart, std::uint8_t offset, std::uint8_t value) {
         uart.Dll = value;
         return;
       }
-      uart.ThreInterrupt = false;
-      // A byte written while THRE is clear overwrites the one waiting in THR
-      // on a real 8250: here the newest queued byte stands for THR.
-      if (UartQueueFull(uart)) {
-        uart.Queue[(uart.QueueHead + uart.QueueCount - 1) % UartQueueSize] = value;
-        return;
-      }
-      uart.Queue[(uart.QueueHead + uart.QueueCount) % UartQueueSize] = value;
-      ++uart.QueueCount;
-      if (!UartQueueFull(uart)) uart.ThreInterrupt = true;
+      UartTransmit(uart, value);
       return;
     case 1:
       if (Dlab(uart)) {
@@ -124,8 +110,6 @@ void UartSetModemLines(Uart8250& uart, std::uint8_t lines) {
 bool UartInterruptAsserted(const Uart8250& uart) {
   return (uart.Mcr & kMcrOut2) != 0 && Identify(uart) != 0x01;
 }
-
-bool UartQueueFull(const Uart8250& uart) { return uart.QueueCount == UartQueueSize; }
 
 std::size_t UartTakeOutput(const Uart8250& uart, const std::uint8_t*& bytes) {
   bytes = uart.Queue + uart.QueueHead;

@@ -69,7 +69,26 @@ bool UartReceive(Uart8250& uart, std::uint8_t byte);
 void UartSetModemLines(Uart8250& uart, std::uint8_t lines);
 bool UartInterruptAsserted(const Uart8250& uart);
 
-bool UartQueueFull(const Uart8250& uart);
+inline bool UartQueueFull(const Uart8250& uart) { return uart.QueueCount == UartQueueSize; }
+// LSR as a read of +5 gives it (DR, THRE, TEMT), for the poll a sending
+// driver makes before every byte.
+inline std::uint8_t UartLineStatus(const Uart8250& uart) {
+  return static_cast<std::uint8_t>((uart.DataReady ? 0x01 : 0) | (UartQueueFull(uart) ? 0 : 0x20) |
+                                   (uart.QueueCount == 0 ? 0x40 : 0));
+}
+// A byte into THR (UartWrite at +0 with DLAB clear), inline for the driver
+// that sends every byte so. A byte written while THRE is clear takes the
+// place of the newest queued byte, as a real 8250's THR is overwritten.
+inline void UartTransmit(Uart8250& uart, std::uint8_t value) {
+  if (UartQueueFull(uart)) {
+    uart.Queue[(uart.QueueHead + uart.QueueCount - 1) % UartQueueSize] = value;
+    uart.ThreInterrupt = false;
+    return;
+  }
+  uart.Queue[(uart.QueueHead + uart.QueueCount) % UartQueueSize] = value;
+  ++uart.QueueCount;
+  uart.ThreInterrupt = !UartQueueFull(uart);
+}
 // The oldest queued bytes that lie in one piece; returns their count.
 std::size_t UartTakeOutput(const Uart8250& uart, const std::uint8_t*& bytes);
 // The first `count` bytes of the queue have gone to the line.

@@ -32,5 +32,7 @@ void BiosGetCursor(std::uint8_t& row, std::uint8_t& column);
 void BiosSetCursor(std::uint8_t row, std::uint8_t column);
 
 // The local screen (DOS standard output). Every write is checked: a failure
-// is fatal. Writes are complete when the call returns (no buffering).
+// is fatal. The bytes may wait in a queue, which goes to the screen when it
+// fills, before the door waits or sleeps, and on the way out; the screen
+// keeps their order.
 void ConsoleWrite(std::string_view bytes);

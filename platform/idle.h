@@ -12,8 +12,16 @@
 #include <cstdint>
 
 // Runs at each service boundary; public so that a tight poll loop that makes
-// no other platform call still lets the PC take in input.
-void PcStep();
+// no other platform call still lets the PC take in input. A boundary that
+// has nothing to look at costs one decrement: the PC takes a whole step
+// (input, signals, interrupts) when a service has changed what a step looks
+// at, after every wait, and otherwise every so many boundaries (the host
+// says how many; the test host: every one).
+extern std::uint32_t PcBoundariesToStep;
+void PcStepNow();
+inline void PcStep() {
+  if (--PcBoundariesToStep == 0) PcStepNow();
+}
 
 // HLT: flush queued line output, then sleep until input, room on a
 // stalled line, or the next tick.

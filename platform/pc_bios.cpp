@@ -1,5 +1,7 @@
 // BIOS services: timer ticks, the keyboard buffer and its interrupt, the
 // video cursor and the local screen.
+#include <cstring>
+
 #include "core/key_decoder.h"
 #include "core/screen_model.h"
 #include "platform/bios.h"
@@ -24,6 +26,34 @@ struct KeyboardBuffer {
 
 KeyboardBuffer keyboard;
 ScreenModel screen;
+
+// The local screen's bytes not yet given to the host. They go when the queue
+// fills, before every wait and on the way out, so that the screen has
+// everything whenever the door waits for a key, sleeps or ends; a host that
+// wants each write at once (the test host) gets it at once.
+struct ScreenQueue {
+  char bytes[16384];
+  std::size_t count;
+};
+ScreenQueue screenQueue;
+
+bool ScreenFlushQuietly() {
+  if (screenQueue.count == 0) return true;
+  std::size_t n = screenQueue.count;
+  screenQueue.count = 0;
+  return Host.consoleWrite(screenQueue.bytes, n);
+}
+
+// A failed write to the local screen is fatal, unless a termination signal
+// is what stopped it: the door then ends as the signal asks.
+[[noreturn]] void ScreenFailed() {
+  PcTakeTermination();
+  PcFatal("cannot write to the local screen");
+}
+
+void ScreenFlush() {
+  if (!ScreenFlushQuietly()) ScreenFailed();
+}
 
 std::uint32_t NowMs() { return static_cast<std::uint32_t>(Host.monotonicNanos() / 1000000u); }
 
@@ -121,6 +151,7 @@ bool BiosKeyRead(std::uint16_t& key) {
     if (keyboard.head != keyboard.tail) {
       key = keyboard.slots[keyboard.head];
       keyboard.head = static_cast<std::uint8_t>((keyboard.head + 1) & 15);
+      PcWantStep();  // room for a key the decoder holds
       return true;
     }
     if (keyboard.ended) return false;
@@ -147,13 +178,25 @@ void BiosSetCursor(std::uint8_t row, std::uint8_t column) {
 
 void ConsoleWrite(std::string_view bytes) {
   PcStep();
-  // The caller's copy of a text goes out before the local one.
-  PortsFlushOutput();
   ScreenModelFeed(screen, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  if (!Host.consoleWrite(bytes.data(), bytes.size())) PcFatal("cannot write to the local screen");
+  if (!Host.consoleQueued) {
+    if (!Host.consoleWrite(bytes.data(), bytes.size())) ScreenFailed();
+    return;
+  }
+  while (!bytes.empty()) {
+    if (screenQueue.count == sizeof screenQueue.bytes) ScreenFlush();
+    std::size_t room = sizeof screenQueue.bytes - screenQueue.count;
+    std::size_t take = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(screenQueue.bytes + screenQueue.count, bytes.data(), take);
+    screenQueue.count += take;
+    bytes.remove_prefix(take);
+  }
 }
+
+bool BiosFlushScreen() { return ScreenFlushQuietly(); }
 
 void BiosReset() {
   keyboard = KeyboardBuffer{};
   ScreenModelReset(screen);
+  screenQueue.count = 0;
 }

@@ -1,12 +1,14 @@
 // The service boundary (PcStep) and the idle step (PcIdle, PcIdleUntil):
 // where the host's input, signals and interrupts reach the PC, and where
 // the PC sleeps.
+#include "platform/bios.h"
 #include "platform/host/host.h"
 #include "platform/idle.h"
-#include "platform/bios.h"
 #include "platform/pc.h"
 #include "platform/pc_faults.h"
 #include "platform/pc_internal.h"
+
+std::uint32_t PcBoundariesToStep = 1;
 
 namespace {
 
@@ -14,10 +16,15 @@ bool inStep = false;
 
 }  // namespace
 
-void PcStep() {
-  if (inStep) return;
+void PcStepNow() {
+  PcBoundariesToStep = Host.boundariesPerLook != 0 ? Host.boundariesPerLook : 1;
+  if (inStep) {
+    // A boundary inside the step itself: the next one outside steps again.
+    PcBoundariesToStep = 1;
+    return;
+  }
   inStep = true;
-  if (++PcFaults.steps == PcFaults.signalAt) {
+  if (++PcFaults.steps == PcFaults.signalAt && PcFaults.signalAt != 0) {
     if (PcFaults.signal == 1) {
       HostSignalsSeen.hangUp = 1;
     } else {
@@ -26,12 +33,7 @@ void PcStep() {
   }
   // A termination that arrives once the process is on its way out asks for
   // what is already under way: the exit finishes as it began.
-  if (HostSignalsSeen.terminate != 0 && !PcExiting()) {
-    int signal = HostSignalsSeen.terminate;
-    HostSignalsSeen.terminate = 0;
-    inStep = false;
-    PcExit(128 + signal);
-  }
+  PcTakeTermination();
   if (HostSignalsSeen.hangUp != 0) {
     HostSignalsSeen.hangUp = 0;
     if (!PortsTakeHangUp()) BiosKeyboardHangUp();
@@ -58,8 +60,14 @@ void IdleUntilTick(std::uint64_t tick) {
   int timeout = static_cast<int>((nanos + 999999u) / 1000000u);
   int escape = BiosKeyboardTimeout();
   if (escape >= 0 && escape < timeout) timeout = escape;
+  if (!BiosFlushScreen()) {
+    PcTakeTermination();
+    PcFatal("cannot write to the local screen");
+  }
   Host.wait(timeout, PortsWaitLines());
-  PcStep();
+  PortsAfterWait();
+  // What the wait found is looked at now.
+  PcStepNow();
 }
 
 }  // namespace
@@ -75,4 +83,15 @@ void PcIdleUntil(std::uint32_t tick) {
 }
 
 
-void IdleReset() { inStep = false; }
+void PcTakeTermination() {
+  if (HostSignalsSeen.terminate == 0 || PcExiting()) return;
+  int signal = HostSignalsSeen.terminate;
+  HostSignalsSeen.terminate = 0;
+  inStep = false;
+  PcExit(128 + signal);
+}
+
+void IdleReset() {
+  inStep = false;
+  PcBoundariesToStep = 1;
+}

@@ -4,12 +4,15 @@
 #include <cstdint>
 
 #include "platform/host/host.h"
+#include "platform/idle.h"
 
 // Ports and devices (pc_ports.cpp): take in line input, raise and deliver
 // interrupts; push queued line output to the host; shut the lines down on
 // the way out (output flushed, host modes restored, DTR as the door left it).
 void PortsStep();
 void PortsFlushOutput();
+// After a wait: the lines the host found writable may be written again.
+void PortsAfterWait();
 void PortsShutdown();
 // The lines the idle step should wake for: input the UARTs can take, and
 // output waiting in a transmit queue.
@@ -23,6 +26,19 @@ bool PortsTakeHangUp();
 void BiosKeyboardStep();
 void BiosKeyboardHangUp();
 int BiosKeyboardTimeout();
+
+// A PC service that changed what a step looks at (a register that can raise
+// or deliver an interrupt, a vector, a key taken from the buffer): the next
+// service boundary takes a whole step however soon it comes.
+inline void PcWantStep() { PcBoundariesToStep = 1; }
+
+// The local screen's queue (pc_bios.cpp) goes to the host: before every
+// wait, on the way out, and before a fatal report. False when the host
+// could not write it (the bytes are dropped).
+bool BiosFlushScreen();
+// A termination signal seen and not yet acted on ends the door now, as the
+// service boundary would (pc_idle.cpp); for a write the signal cut short.
+void PcTakeTermination();
 
 // The process is on its way out (PcExit has begun).
 bool PcExiting();

@@ -63,6 +63,8 @@ struct ComPort {
   bool open;             // the host line is open
   bool inputEnded;       // the line hung up: no more bytes come
   bool outputEnded;      // the line hung up: queued bytes go nowhere
+  bool outputBlocked;    // the last write took nothing: none is tried again
+                         // before the host says the line can take more
   std::uint8_t hostLines;  // DTR/RTS as last given to the host; FFh: not yet
   std::uint8_t input[kInputSize];  // bytes read from the host, not yet in RBR
   std::size_t inputHead;
@@ -83,16 +85,25 @@ int IrqOfVector(std::uint8_t vector) {
   return -1;
 }
 
+// The COM port a driver spoke to last: it talks to one port for millions of
+// accesses in a row, and the fast paths below look at it first.
+int lastCom = 0;
+
+// The COM port whose registers hold `port`, or -1.
 int ComAt(std::uint16_t port) {
+  if (static_cast<unsigned>(port - kComBase[lastCom]) < 8u) return lastCom;
   for (int i = 0; i < kComCount; ++i) {
-    if (port >= kComBase[i] && port < kComBase[i] + 8) return i;
+    if (port >= kComBase[i] && port < kComBase[i] + 8) return lastCom = i;
   }
   return -1;
 }
 
+// The transmit queue to the host line, in as few writes as it takes. A
+// line that takes nothing is full: no write is tried again until a wait
+// finds it able to take output.
 void SendOutput(int i) {
   ComPort& c = com[i];
-  if (!c.open) return;
+  if (!c.open || c.outputBlocked) return;
   for (;;) {
     if (c.outputEnded) {
       UartDiscardOutput(c.uart);
@@ -106,8 +117,19 @@ void SendOutput(int i) {
       c.outputEnded = true;
       continue;
     }
-    if (sent <= 0) return;
+    if (sent <= 0) {
+      c.outputBlocked = true;
+      return;
+    }
     UartOutputSent(c.uart, static_cast<std::size_t>(sent));
+  }
+}
+
+// After a wait: the lines the host found able to take output are tried again.
+void TakeWritable() {
+  std::uint8_t writable = Host.writableLines();
+  for (int i = 0; i < kComCount; ++i) {
+    if ((writable & (1u << i)) != 0) com[i].outputBlocked = false;
   }
 }
 
@@ -123,6 +145,7 @@ void DrainOutput(int i) {
     if (now >= deadline) return;
     HostWaitLines lines = {0, static_cast<std::uint8_t>(1u << i)};
     Host.wait(static_cast<int>((deadline - now + 999999u) / 1000000u), lines);
+    TakeWritable();
   }
 }
 
@@ -214,21 +237,38 @@ void DeliverInterrupts() {
   }
 }
 
+// Every access but the two a sending driver makes for each byte. A read of
+// LSR, or of MSR with its interrupt off, changes nothing that could raise
+// or deliver an interrupt; every other access may, and asks for a whole
+// step at the next boundary.
+[[gnu::noinline]] std::uint8_t PortInOther(std::uint16_t port) {
+  int i = ComAt(port);
+  if (i < 0) {
+    PcWantStep();
+    if (port == 0x20 || port == 0x21) return PicRead(master, static_cast<std::uint8_t>(port & 1));
+    if (port == 0xA0 || port == 0xA1) return PicRead(slave, static_cast<std::uint8_t>(port & 1));
+    return 0xFF;
+  }
+  Uart8250& uart = com[i].uart;
+  std::uint8_t offset = static_cast<std::uint8_t>(port - kComBase[i]);
+  if (offset == 6) UartSetModemLines(uart, com[i].open ? Host.lineModemStatus(i) : 0);
+  if (offset != 5 && !(offset == 6 && (uart.Ier & 0x08) == 0)) PcWantStep();
+  return UartRead(uart, offset);
+}
+
 }  // namespace
 
 std::uint8_t PortIn(std::uint16_t port) {
   PcStep();
-  if (port == 0x20 || port == 0x21) return PicRead(master, static_cast<std::uint8_t>(port & 1));
-  if (port == 0xA0 || port == 0xA1) return PicRead(slave, static_cast<std::uint8_t>(port & 1));
-  int i = ComAt(port);
-  if (i < 0) return 0xFF;
-  std::uint8_t offset = static_cast<std::uint8_t>(port - kComBase[i]);
-  if (offset == 6) UartSetModemLines(com[i].uart, com[i].open ? Host.lineModemStatus(i) : 0);
-  return UartRead(com[i].uart, offset);
+  // LSR of the port in use: the poll before every byte.
+  if (port == kComBase[lastCom] + 5u) return UartLineStatus(com[lastCom].uart);
+  return PortInOther(port);
 }
 
-void PortOut(std::uint16_t port, std::uint8_t value) {
-  PcStep();
+namespace {
+
+[[gnu::noinline]] void PortOutOther(std::uint16_t port, std::uint8_t value) {
+  if (ComAt(port) < 0) PcWantStep();
   if (port == 0x20 || port == 0x21) {
     PicWrite(master, static_cast<std::uint8_t>(port & 1), value);
     return;
@@ -243,6 +283,9 @@ void PortOut(std::uint16_t port, std::uint8_t value) {
   std::uint8_t offset = static_cast<std::uint8_t>(port - kComBase[i]);
   UartWrite(c.uart, offset, value);
   bool dlab = (c.uart.Lcr & 0x80) != 0;
+  // A byte into THR changes nothing a step looks at, unless the THRE
+  // interrupt is on.
+  if (offset != 0 || dlab || (c.uart.Ier & 0x02) != 0) PcWantStep();
   if (offset == 0 && !dlab && UartQueueFull(c.uart)) SendOutput(i);
   if ((offset == 1 || offset == 4) && !c.openTried &&
       ((c.uart.Ier & kIerAny) != 0 || (c.uart.Mcr & kMcrOut2) != 0)) {
@@ -253,13 +296,32 @@ void PortOut(std::uint16_t port, std::uint8_t value) {
   if (offset == 4) FollowModemControl(i);
 }
 
+}  // namespace
+
+void PortOut(std::uint16_t port, std::uint8_t value) {
+  PcStep();
+  // THR of the port in use, with DLAB clear and its interrupt off: the byte
+  // joins the queue, which goes to the line when full. Nothing else changes.
+  ComPort& c = com[lastCom];
+  if (port == kComBase[lastCom] && (c.uart.Lcr & 0x80) == 0 && (c.uart.Ier & 0x02) == 0) {
+    UartTransmit(c.uart, value);
+    if (UartQueueFull(c.uart)) SendOutput(lastCom);
+    return;
+  }
+  PortOutOther(port, value);
+}
+
 InterruptHandler GetVector(std::uint8_t vector) { return vectors[vector]; }
 void SetVector(std::uint8_t vector, InterruptHandler handler) {
+  PcWantStep();
   vectors[vector] = handler;
   if (handler != nullptr && IrqOfVector(vector) >= 0) lastHookedIrq = IrqOfVector(vector);
 }
 void DisableInterrupts() { interruptsEnabled = false; }
-void EnableInterrupts() { interruptsEnabled = true; }
+void EnableInterrupts() {
+  interruptsEnabled = true;
+  PcWantStep();
+}
 
 void PortsStep() {
   for (int i = 0; i < kComCount; ++i) {
@@ -268,6 +330,8 @@ void PortsStep() {
   }
   DeliverInterrupts();
 }
+
+void PortsAfterWait() { TakeWritable(); }
 
 void PortsFlushOutput() {
   for (int i = 0; i < kComCount; ++i) SendOutput(i);

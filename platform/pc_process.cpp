@@ -66,8 +66,12 @@ void PcAtExit(void (*hook)()) {
 // PcFatal) comes back in here: it finishes what is left of that work, each
 // part once, rather than leave the terminals and the line as they were.
 void PcExit(int code) {
+  if (!exiting) Host.beginExit(code >= 128);
   exiting = true;
   while (hookCount > 0) hooks[--hookCount]();
+  // What the door showed last reaches the screen; a screen that cannot
+  // take it does not hold the way out.
+  (void)BiosFlushScreen();
   if (!portsShut) {
     portsShut = true;
     PortsShutdown();
@@ -91,6 +95,8 @@ void PcFatal(std::string_view what) {
     line.Append(what);
     line.Append("\r\n");
     // The report is best effort: the screen itself may be what failed.
+    // What the screen was given before goes first.
+    (void)BiosFlushScreen();
     Host.fatalReport(line.View().data(), line.Length());
   }
   reporting = false;

@@ -79,23 +79,27 @@ void SerialSend(std::uint8_t byte) {
   // The clock is read only once the transmitter is found busy: on a line
   // that keeps up, reading it for every byte would cost more than the byte.
   std::uint32_t stamp = 0;
+  std::uint32_t due = 0;
   bool stamped = false;
-  std::uint16_t polls = 0;
   for (;;) {
     bool empty = (PortIn(Register(UartLsr)) & LsrThre) != 0;
     if (empty && (!DoorSession.CtsFlow || (PortIn(Register(UartMsr)) & MsrCts) != 0)) break;
     if (!stamped) {
       TickStamp(stamp);
+      // The first tick count at which SecondsElapsed(stamp, 60) holds.
+      due = stamp + (61u * 182 + 9) / 10;
       stamped = true;
     }
-    ++polls;
     if (!DoorCarrierPresent()) DoorTimeoutExit(false);
-    if (polls % 1000 == 0) {
-      if (SecondsElapsed(stamp, 60)) DoorTimeoutExit(false);
-      // Sleep only between clock tests, so that the 60 seconds are counted
-      // as often as the poll cadence intends while a stalled line costs no
-      // CPU to speak of.
+    if (SecondsElapsed(stamp, 60)) DoorTimeoutExit(false);
+    // A busy transmitter stays busy until the line takes output, which the
+    // PC sleeps for (HLT); CTS is a modem line that no host event reports,
+    // so a wait for it looks again at the next tick. Every poll after the
+    // first has slept, so the clock is tested after each one.
+    if (empty) {
       PcIdle();
+    } else {
+      PcIdleUntil(due);
     }
   }
   PortOut(Register(UartRbrThr), byte);

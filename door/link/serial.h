@@ -11,8 +11,11 @@
 //   step on each side; SerialFlush holds the receive interrupt off while it
 //   sets the write position and the count together.
 // - Sending is by polling LSR's THRE bit (and MSR's CTS with /B), testing the
-//   carrier on every unsuccessful poll and the clock on every 1000th; a byte
-//   that cannot go for more than 60 seconds ends the door.
+//   carrier and the clock on every unsuccessful poll, with the PC's idle step
+//   between polls: a busy transmitter sleeps until the line can take output
+//   (or input, a signal, the next carrier look or the 60-second mark comes),
+//   so a stalled line costs no CPU. A byte that cannot go for more than 60
+//   seconds ends the door.
 // - The line is opened on the master 8259 by ANDing IntMask into its mask.
 //   IRQ 8-15 (vectors 70h-77h) sit on the slave behind the master's cascade
 //   line: their own bit is cleared in the slave's mask as well, and every

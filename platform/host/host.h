@@ -43,8 +43,14 @@ struct HostTable {
   void (*localTime)(HostDateTime& now);
 
   // Writes all bytes (code page 437 with the door's ANSI sequences) to the
-  // local screen; false on failure.
+  // local screen, waiting for a screen slow to take them; false on failure,
+  // or when a termination signal or the end of the way out's grace stopped
+  // the wait.
   bool (*consoleWrite)(const char* bytes, std::size_t count);
+  // True when the PC may gather screen output and hand it over in large
+  // writes (before every wait and on the way out); false when each write is
+  // to reach the screen at once.
+  bool consoleQueued;
   // Writes a fatal fault's report where the sysop will see it: the local
   // screen, or standard error when there is none; false on failure.
   bool (*fatalReport)(const char* bytes, std::size_t count);
@@ -57,9 +63,18 @@ struct HostTable {
   // strings, then the built-in ones).
   void (*consoleKeyDecoderInit)(KeyDecoder& decoder);
   // Sleeps until a local key may be ready, a line in lines.read has input
-  // (or hangs up), a line in lines.write can take output, or timeoutMs
-  // passes.
+  // (or hangs up), a line in lines.write can take output, a signal comes,
+  // or timeoutMs passes.
   void (*wait)(int timeoutMs, HostWaitLines lines);
+  // The lines the last wait found able to take output (bit n: COM n+1).
+  std::uint8_t (*writableLines)();
+  // Service boundaries between two looks at the host's input while nothing
+  // else asks for one (1: every boundary looks).
+  std::uint32_t boundariesPerLook;
+  // The process is on its way out: from now on no write waits longer than
+  // a short grace for a screen or line that takes nothing (shorter when a
+  // signal ends the door).
+  void (*beginExit)(bool onSignal);
   // Ends the process (the test backend unwinds to the test instead).
   void (*exit)(int code);
   // Puts terminals back in the modes they had; safe to call more than once.

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/time.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -71,17 +72,26 @@ void LinuxLocalTime(HostDateTime& now) {
   now.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
 }
 
+// Set once the process is on its way out; from then on an interval timer
+// cuts every wait of a write short after the grace (see LinuxBeginExit).
+volatile sig_atomic_t exitGraceOver = 0;
+bool exiting = false;
+
+// Writes every byte, waiting as long as a slow screen needs. The wait ends
+// early, with false, when a termination signal comes (the door then ends
+// as it asks) or, on the way out, when the grace for a screen that takes
+// nothing is over.
 bool WriteAll(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t n = write(fd, bytes, count);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno != EINTR && errno != EAGAIN) return false;
+      if (HostSignalsSeen.terminate != 0 || exitGraceOver != 0) return false;
       if (errno == EAGAIN) {
         pollfd p = {fd, POLLOUT, 0};
-        poll(&p, 1, 1000);
-        continue;
+        (void)poll(&p, 1, 1000);
       }
-      return false;
+      continue;
     }
     bytes += n;
     count -= static_cast<std::size_t>(n);
@@ -166,6 +176,8 @@ bool LinuxConsoleIsTerminal() { return keyboardIsTerminal; }
 
 void LinuxConsoleKeyDecoderInit(KeyDecoder& decoder) { KeyDecoderInitForTerm(decoder, std::getenv("TERM")); }
 
+std::uint8_t writable = 0;  // the lines the last wait found writable
+
 void LinuxWait(int timeoutMs, HostWaitLines lines) {
   constexpr int kMost = 9;  // the keyboard; each line's input, and stdio's output
   pollfd fds[kMost];
@@ -177,15 +189,41 @@ void LinuxWait(int timeoutMs, HostWaitLines lines) {
   count += LinuxLinePollFds(fds + first, comOf + first, kMost - first, lines);
   // EINTR (a signal) simply ends the wait; the next step looks at it.
   int ready = poll(fds, static_cast<nfds_t>(count), timeoutMs);
+  writable = 0;
   if (ready < 0) return;
   // The poll has just looked: a keyboard it found quiet is not looked at
   // again at once.
   if (first == 1 && fds[0].revents == 0) keyboardQuietLooks = kQuietLooks;
-  LinuxLineAfterPoll(fds + first, comOf + first, count - first);
+  writable = LinuxLineAfterPoll(fds + first, comOf + first, count - first);
 }
 
+std::uint8_t LinuxWritableLines() { return writable; }
+
+// TCSANOW: what was written has been processed already, and a screen that
+// takes nothing must not hold the way out.
 void LinuxRestoreTerminals() {
-  if (console.saved) tcsetattr(keyboardFd, TCSADRAIN, &console.original);
+  if (console.saved) tcsetattr(keyboardFd, TCSANOW, &console.original);
+}
+
+void OnExitGrace(int) { exitGraceOver = 1; }
+
+// On the way out every wait of a write gets a grace: a quarter of a second
+// after a termination signal, two seconds otherwise (a slow line or screen
+// then still gets its last bytes). The timer's signal cuts a write that
+// blocks in the kernel; it repeats, so every later one is cut too.
+void LinuxBeginExit(bool onSignal) {
+  if (exiting) return;
+  exiting = true;
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnExitGrace;
+  sigaction(SIGALRM, &action, nullptr);
+  itimerval grace = {};
+  grace.it_value.tv_usec = onSignal ? 250000 : 0;
+  grace.it_value.tv_sec = onSignal ? 0 : 2;
+  grace.it_interval.tv_usec = 100000;
+  setitimer(ITIMER_REAL, &grace, nullptr);
 }
 
 [[noreturn]] void LinuxExit(int code) { std::exit(code); }
@@ -285,6 +323,10 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.consoleIsTerminal = LinuxConsoleIsTerminal;
   Host.consoleKeyDecoderInit = LinuxConsoleKeyDecoderInit;
   Host.wait = LinuxWait;
+  Host.writableLines = LinuxWritableLines;
+  Host.boundariesPerLook = 64;
+  Host.beginExit = LinuxBeginExit;
+  Host.consoleQueued = true;
   Host.exit = LinuxExit;
   Host.restoreTerminals = LinuxRestoreTerminals;
   Host.fatalReport = LinuxFatalReport;

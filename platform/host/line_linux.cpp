@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 LinuxLine LinuxLines[4];
 
@@ -76,17 +77,21 @@ bool TelnetFlush(LinuxLine& line) {
   std::size_t replies = t.replyCount < room ? t.replyCount : room;
   for (std::size_t i = 0; i < replies; ++i) line.telnetOut[line.telnetOutCount++] = t.reply[i];
   TelnetReplySent(t, replies);
-  while (line.telnetOutCount > 0) {
+  while (line.telnetOutCount > 0 && !line.telnetOutFull) {
     ssize_t n = write(line.outFd, line.telnetOut, line.telnetOutCount);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN) return true;
+      if (errno == EAGAIN) {
+        line.telnetOutFull = true;
+        return true;
+      }
       line.hungUp = true;
       return false;
     }
     std::size_t sent = static_cast<std::size_t>(n);
-    for (std::size_t i = sent; i < line.telnetOutCount; ++i) line.telnetOut[i - sent] = line.telnetOut[i];
+    std::memmove(line.telnetOut, line.telnetOut + sent, line.telnetOutCount - sent);
     line.telnetOutCount -= sent;
+    if (line.telnetOutCount > 0) line.telnetOutFull = true;
   }
   return true;
 }
@@ -100,7 +105,7 @@ bool TelnetPending(const LinuxLine& line) {
 void TelnetDrain(LinuxLine& line) {
   for (int waited = 0; TelnetFlush(line) && TelnetPending(line) && waited < kTelnetDrainMs; waited += 100) {
     pollfd p = {line.outFd, POLLOUT, 0};
-    (void)poll(&p, 1, 100);
+    if (poll(&p, 1, 100) > 0) line.telnetOutFull = false;
   }
 }
 
@@ -297,6 +302,8 @@ int LineWrite(int com, const std::uint8_t* bytes, std::size_t count) {
   if (!Usable(line)) return HostWriteHungUp;
   if (line.telnet) {
     if (!TelnetFlush(line)) return HostWriteHungUp;
+    // A socket that is full takes nothing more until a poll finds room.
+    if (line.telnetOutFull) return 0;
     std::size_t taken;
     line.telnetOutCount += TelnetEncode(bytes, count, line.telnetOut + line.telnetOutCount,
                                         kTelnetOutSize - line.telnetOutCount, taken);
@@ -395,15 +402,21 @@ int LinuxLinePollFds(pollfd* fds, int* comOf, int capacity, HostWaitLines lines)
   return count;
 }
 
-void LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count) {
+std::uint8_t LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count) {
+  std::uint8_t writable = 0;
   for (int k = 0; k < count; ++k) {
     LinuxLine& line = LinuxLines[comOf[k]];
     if ((fds[k].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) line.hungUp = true;
+    if ((fds[k].revents & (POLLOUT | POLLHUP | POLLERR)) != 0) {
+      writable = static_cast<std::uint8_t>(writable | (1u << comOf[k]));
+    }
     // The poll has just looked: a line it found without input is not read
     // again at once.
     if ((fds[k].events & POLLIN) != 0 && (fds[k].revents & POLLIN) == 0) quietReads[comOf[k]] = kQuietReads;
+    if ((fds[k].revents & (POLLOUT | POLLHUP | POLLERR)) != 0) line.telnetOutFull = false;
     if ((fds[k].revents & POLLOUT) != 0 && Usable(line) && TelnetPending(line)) TelnetFlush(line);
   }
+  return writable;
 }
 
 void LinuxLinesRestoreModes() {

@@ -41,7 +41,7 @@ enum LinuxLineKind : std::uint8_t {
   LinuxLineSocket,
 };
 
-constexpr std::size_t kTelnetOutSize = 1024;
+constexpr std::size_t kTelnetOutSize = 8192;
 
 struct LinuxLine {
   LinuxLineKind kind;
@@ -61,6 +61,8 @@ struct LinuxLine {
   TelnetLine telnetState;
   std::uint8_t telnetOut[kTelnetOutSize];  // encoded, not yet written
   std::size_t telnetOutCount;
+  bool telnetOutFull;    // the socket took less than it was given: no write
+                         // is tried again before a poll finds it writable
 };
 
 extern LinuxLine LinuxLines[4];
@@ -70,8 +72,9 @@ void LinuxLinesInstall(HostTable& host);
 // Adds the lines the idle step waits on; comOf[k] gets the COM index of
 // fds[k]. Returns how many were added.
 int LinuxLinePollFds(pollfd* fds, int* comOf, int capacity, HostWaitLines lines);
-// Takes in what poll() said: a line that reports a hang-up counts as hung up.
-void LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count);
+// Takes in what poll() said: a line that reports a hang-up counts as hung
+// up. Returns the lines that can take output (bit n: COM n+1).
+std::uint8_t LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count);
 // Puts every open tty line back in its modes (also from a crash handler).
 void LinuxLinesRestoreModes();
 

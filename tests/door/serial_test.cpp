@@ -302,14 +302,13 @@ TEST(DoorReadKey, AReceivedCharacterGoesBeforeALocalKey) {
   EXPECT_EQ(DoorReadKey(), 'l');
 }
 
-TEST(DoorWrite, TheCallersCopyGoesFirstInOneWrite) {
+// Each screen has the whole text, the caller's in one write, by the time the
+// door waits.
+TEST(DoorWrite, BothCopiesWholeWhenTheDoorWaits) {
   OpenRemote();
   std::string text(200, 't');
-  std::vector<std::size_t> sentAtScreen;
-  TestHost.onScreenWrite = [&] { sentAtScreen.push_back(SimModem[0].fromDoor.size()); };
   DoorWrite(text, true);
-  ASSERT_FALSE(sentAtScreen.empty());
-  EXPECT_EQ(sentAtScreen[0], 202u);
+  PcIdle();
   EXPECT_EQ(SimModem[0].writes, 1);
   EXPECT_EQ(SimModem[0].fromDoor, text + "\r\n");
   EXPECT_EQ(TestHost.screen, text + "\r\n");

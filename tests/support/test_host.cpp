@@ -58,6 +58,17 @@ void TestWait(int, HostWaitLines) {
 
 [[noreturn]] void TestExitThrow(int code) { throw TestExit{code}; }
 
+// A simulated line can take output when it has room for a byte.
+std::uint8_t TestWritableLines() {
+  std::uint8_t lines = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (SimModem[i].room != 0) lines = static_cast<std::uint8_t>(lines | (1u << i));
+  }
+  return lines;
+}
+
+void NoExitGrace(bool) {}
+
 void NoRestore() {}
 
 }  // namespace
@@ -79,6 +90,10 @@ void TestHostInstall() {
   Host.consoleIsTerminal = KeyboardIsTerminal;
   Host.consoleKeyDecoderInit = BuiltInKeys;
   Host.wait = TestWait;
+  Host.writableLines = TestWritableLines;
+  Host.boundariesPerLook = 1;
+  Host.beginExit = NoExitGrace;
+  Host.consoleQueued = false;
   Host.exit = TestExitThrow;
   Host.restoreTerminals = NoRestore;
   HostSignalsSeen.hangUp = 0;

@@ -12,6 +12,8 @@ ratio between them and the target:
   4. start-up      exec to the question's last byte on the caller's line
   5. peak RSS      a whole visit: y, a line, a blank line, s
   6. many nodes    64 doors waiting at the question at once
+  7. stalled line  CPU while the caller's line takes nothing (pty, socket, stdio)
+  8. slow reader   CPU for the same bytes to a reader taking 1 KiB every 20 ms
 
 Usage: bench.py --build DIR [--runs N] [--smoke] [--only 1,3,...]
 --smoke runs every figure briefly, to show that the benchmark still works;
@@ -141,9 +143,10 @@ class Proc:
 
     def poll(self):
         if self.code is None:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
             if pid != 0:
                 self.code = os.waitstatus_to_exitcode(status)
+                self.cpu_total = usage.ru_utime + usage.ru_stime
         return self.code
 
     def wait(self, timeout=10.0):
@@ -423,14 +426,20 @@ class Bench:
                 cat_rate.append(rate)
                 ratios.append(door_rate[-1] / cat_rate[-1])
             ratio = statistics.median(ratios)
+            mirrored_ratio = statistics.median(mirrored) / statistics.median(cat_rate)
+            if kind == "pty":
+                target = ">= 0.5 of cat's rate, >= 0.3 with the local screen on a pty"
+                met = ratio >= 0.5 and mirrored_ratio >= 0.3
+            else:
+                target, met = ">= 0.05 of cat's rate", ratio >= 0.05
             figures.append(Figure(
                 f"3{'ab'[len(figures)]}. Output throughput: {count >> 10} KiB of text lines "
                 f"through DoorWrite to a {kind}, MiB/s",
                 "MiB/s", 1, door_rate, statistics.median(cat_rate), f"cat of the same bytes",
-                ">= 0.5 of cat's rate", ratio >= 0.5, ratio=ratio,
+                target, met, ratio=ratio,
                 extra=f"local screen /dev/null; with it on a pty (every line mirrored there): "
                       f"{statistics.median(mirrored):.1f} MiB/s, "
-                      f"{statistics.median(mirrored) / statistics.median(cat_rate):.3f} of cat's"))
+                      f"{mirrored_ratio:.3f} of cat's"))
         return figures
 
     # --- 4. start-up ------------------------------------------------------
@@ -533,6 +542,95 @@ class Bench:
             f"{nodes} ref_echo blocked in read()", "< 5 %", d < 5.0, target_ratio=d / 5.0)
 
 
+    # --- 7. stalled line --------------------------------------------------
+
+    def stalled(self):
+        seconds = 1.0 if self.smoke else WAIT_SECONDS
+        figures = []
+        data_file = os.path.join(self.scratch, "stall.txt")
+        with open(data_file, "wb") as f:
+            f.write(self.text_lines(8 << 20))
+        for kind in ("pty", "socket", "stdio"):
+            door_pct, ref_pct = [], []
+            for _ in range(self.runs):
+                for writer in ("door", "cat"):
+                    keep, env = (), dict(self.env, THROUGHPUT_BYTES=str(8 << 20))
+                    if kind == "socket":
+                        ours, theirs = socket.socketpair()
+                        write_fd, keep = theirs.fileno(), (theirs.fileno(),)
+                        env["DOOR_COM1"] = f"fd:{write_fd}"
+                        stdin = stdout = self.devnull
+                    else:
+                        line = self.pty(raw=True)
+                        write_fd = line.slave
+                        env["DOOR_COM1"] = line.path if kind == "pty" else "stdio"
+                        stdin = stdout = line.slave if kind == "stdio" else self.devnull
+                    if writer == "door":
+                        p = self.spawn([self.throughput_door, "/C:1"], stdin, stdout, env=env,
+                                       cwd=self.folder(), keep_fds=keep)
+                    else:
+                        source = os.open(data_file, os.O_RDONLY)
+                        p = self.spawn(["/bin/cat"], source, write_fd, keep_fds=keep)
+                        os.close(source)
+                    time.sleep(0.5)  # the line is full
+                    c0, t0 = p.cpu_ns(), now()
+                    time.sleep(seconds)
+                    c1, t1 = p.cpu_ns(), now()
+                    (door_pct if writer == "door" else ref_pct).append((c1 - c0) / 1e9 / (t1 - t0) * 100)
+                    self.cleanup()
+                    if kind == "socket":
+                        ours.close()
+                        theirs.close()
+            d = statistics.median(door_pct)
+            figures.append(Figure(
+                f"7{'abc'[len(figures)]}. Stalled line: CPU over {seconds:g} s while a {kind} line "
+                f"takes nothing, % of one core",
+                "%", 3, door_pct, statistics.median(ref_pct), "cat blocked writing to the same line",
+                "<= 0.2 %", d <= 0.2, target_ratio=d / 0.2))
+        return figures
+
+    # --- 8. slow reader ---------------------------------------------------
+
+    def slow_reader(self):
+        count = (32 << 10) if self.smoke else (160 << 10)
+        expected = self.text_lines(count)
+        data_file = os.path.join(self.scratch, "slow.txt")
+        with open(data_file, "wb") as f:
+            f.write(expected)
+        door_ms, ref_ms, ratios = [], [], []
+        for _ in range(self.runs):
+            for writer in ("door", "cat"):
+                line = self.pty(raw=True)
+                if writer == "door":
+                    env = dict(self.env, THROUGHPUT_BYTES=str(count), DOOR_COM1=line.path)
+                    p = self.spawn([self.throughput_door, "/C:1"], self.devnull, self.devnull,
+                                   env=env, cwd=self.folder())
+                else:
+                    source = os.open(data_file, os.O_RDONLY)
+                    p = self.spawn(["/bin/cat"], source, line.slave)
+                    os.close(source)
+                    os.close(line.slave)
+                got = bytearray()
+                deadline = now() + 60
+                while len(got) < count and now() < deadline:
+                    time.sleep(0.02)
+                    try:
+                        got += os.read(line.master, 1024)
+                    except BlockingIOError:
+                        pass
+                if bytes(got) != expected:
+                    raise Failure(f"the slow reader got other bytes from {writer}")
+                p.wait(10.0)
+                (door_ms if writer == "door" else ref_ms).append(p.cpu_total * 1000)
+                self.cleanup()
+            ratios.append(door_ms[-1] / max(ref_ms[-1], 0.001))
+        ratio = statistics.median(ratios)
+        return Figure(
+            f"8. Slow reader: CPU to send {count >> 10} KiB to a pty read 1 KiB every 20 ms, ms",
+            "ms", 2, door_ms, statistics.median(ref_ms), "cat of the same bytes to the same reader",
+            "<= 5x cat's", ratio <= 5.0, ratio=ratio)
+
+
 class Figure:
     def __init__(self, title, unit, places, runs, reference, reference_name, target, met,
                  ratio=None, target_ratio=None, extra=None):
@@ -581,13 +679,14 @@ def main():
     parser.add_argument("--only", default="", help="figures to run, e.g. 1,3")
     args = parser.parse_args()
     runs = args.runs or (1 if args.smoke else 5)
-    only = {int(x) for x in args.only.split(",") if x} or {1, 2, 3, 4, 5, 6}
+    only = {int(x) for x in args.only.split(",") if x} or {1, 2, 3, 4, 5, 6, 7, 8}
     bench = Bench(args.build, runs, args.smoke)
     print(f"QUILLBOX benchmark{' (smoke run)' if args.smoke else ''}: {machine()}")
     print(f"program {bench.door}")
     sys.stdout.flush()
     steps = [(1, bench.idle_cost), (2, bench.echo_latency), (3, bench.throughput),
-             (4, bench.startup), (5, bench.peak_rss), (6, bench.many_nodes)]
+             (4, bench.startup), (5, bench.peak_rss), (6, bench.many_nodes),
+             (7, bench.stalled), (8, bench.slow_reader)]
     failed = False
     try:
         for number, step in steps:

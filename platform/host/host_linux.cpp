@@ -154,9 +154,10 @@ bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
     Cp437FromIconv(cp437);
     cp437Ready = true;
   }
-  char out[3 * 256];
+  // The PC hands over its screen queue (16 KiB) at a time: one write each.
+  static char out[3 * 16384];
   while (count > 0) {
-    std::size_t take = count < 256 ? count : 256;
+    std::size_t take = count < sizeof out / 3 ? count : sizeof out / 3;
     std::size_t n = Cp437ToUtf8(cp437, reinterpret_cast<const std::uint8_t*>(bytes), take, out, sizeof out);
     if (!WriteHomed(out, n)) return false;
     bytes += take;

@@ -6,26 +6,18 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <ostream>
 #include <string>
-#include <vector>
 
-#include "door/startup/door_init.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"
-#include "platform/host/host.h"
+#include "tests/support/case_names.h"
+#include "tests/support/drop_file_test.h"
+#include "tests/support/folders.h"
+#include "tests/support/start_up.h"
 #include "tests/support/test_host.h"
 
 namespace {
-
-// Cases print as their names in the test list.
-template <typename T>
-  requires requires(const T& c) { c.name; }
-void PrintTo(const T& c, std::ostream* os) {
-  *os << c.name;
-}
 
 using namespace std::string_literals;
 
@@ -48,22 +40,8 @@ std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), ' ');
 }
 
-void WriteFile(const std::string& relative, const std::string& bytes) {
-  std::filesystem::path path(relative);
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(relative, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-class DropBinary : public ::testing::Test {
+class DropBinary : public DropFileTest {
  protected:
-  void SetUp() override {
-    TestHostInstall();
-    DoorInitArgs.LogFileName = "QUILLBOX.ERR";
-    DoorInitArgs.ProgramName = "QUILLBOX";
-    DoorSession.CallerName = "Sysop";
-    DoorSession.PageLength = 24;
-  }
   int ReadRecord(char letter, const std::string& switchText, const char* fileName = nullptr) {
     DropRecordLayout layout = *DropRecordLayoutFor(letter);
     if (fileName != nullptr) layout.FileName = fileName;
@@ -72,7 +50,6 @@ class DropBinary : public ::testing::Test {
   int ReadFixed(const std::string& fileName, const std::string& switchText) {
     return RunToExit([&] { ReadFixedDropFile(fileName, switchText); });
   }
-  TempFolder folder;
 };
 
 // Switches met before the drop file, set as DoorInit leaves them.
@@ -444,17 +421,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------------- through DoorInit
-
-int RunDoorInit(std::vector<std::string> args) {
-  static std::vector<std::string> kept;
-  kept = std::move(args);
-  kept.insert(kept.begin(), "quillbox");
-  static std::vector<char*> argv;
-  argv.clear();
-  for (std::string& arg : kept) argv.push_back(arg.data());
-  HostSetArguments(static_cast<int>(argv.size()), argv.data());
-  return RunToExit([] { DoorInit("FERNWICK.DOC", "", "QUILLBOX.ERR", "QUILLBOX", "1.2", {}); });
-}
 
 TEST_F(DropBinary, NameSwitchAfterTheDropFileSetsTheNameAgain) {
   WriteFile("PCBOARD.SYS", PCBoard(kJohn25, 45, "L"));

@@ -5,19 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "board/thought_board.h"
-#include "platform/host/host.h"
+#include "tests/support/board_text.h"
+#include "tests/support/folders.h"
 #include "tests/support/test_host.h"
 
 namespace {
-
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
-const std::string kCommand = "ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ";
 
 // Every byte from 0 to 255 but those in `leaveOut`, in an order of the seed.
 std::string AllBytesShuffled(unsigned seed, const std::string& leaveOut) {
@@ -28,21 +25,6 @@ std::string AllBytesShuffled(unsigned seed, const std::string& leaveOut) {
   std::mt19937 random(seed);
   std::shuffle(bytes.begin(), bytes.end(), random);
   return bytes;
-}
-
-// Each group is typed when the door next waits with nothing typed; after
-// the last one the keyboard ends.
-void TypeWhenAsked(std::vector<std::string> groups) {
-  auto left = std::make_shared<std::vector<std::string>>(std::move(groups));
-  TestHost.onWait = [left] {
-    if (!TestHost.keys.empty() || TestHost.keyboardEnds) return;
-    if (left->empty()) {
-      TestHost.keyboardEnds = true;
-      return;
-    }
-    TestHost.keys = left->front();
-    left->erase(left->begin());
-  };
 }
 
 std::vector<std::string> FileLines(const std::string& file) {
@@ -140,16 +122,7 @@ TEST(HostileKeysAtOnce, FasterThanTheEcho) {
     CurrentLine = 1;
     EntryFinished = false;
     if (oneAtATime) {
-      auto left = std::make_shared<std::string>(keys);
-      TestHost.onWait = [left] {
-        if (left->empty()) {
-          TestHost.keyboardEnds = true;
-          return;
-        }
-        if (!TestHost.keys.empty()) return;
-        TestHost.keys = left->substr(0, 1);
-        left->erase(0, 1);
-      };
+      TypeWhenAsked(OneByOne(keys));
     } else {
       TestHost.keys = keys;
       TestHost.keyboardEnds = true;

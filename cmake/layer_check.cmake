@@ -4,7 +4,10 @@
 #                             the C++ standard library and the project's
 #                             own headers; nothing of POSIX, curses,
 #                             terminfo or iconv
-#   platform/host/host.h      only inside platform/ and tests/support/
+#   platform/host/host.h      only inside platform/ and tests/support/ (tests
+#                             reach the host through the test host); for now
+#                             also fuzz/drop_support.cpp, until it sets its
+#                             arguments through the test host too
 # platform/host/, tests/, fuzz/ and bench/ are the host's and may include
 # what they need.
 # Run as: cmake -DTOP=<source folder> -P cmake/layer_check.cmake
@@ -45,7 +48,8 @@ foreach(source ${sources})
       if(source MATCHES "^core/" AND NOT header MATCHES "^core/")
         string(APPEND failures "  ${source}: \"${header}\": a core includes only core/\n")
       endif()
-      if(header STREQUAL "platform/host/host.h" AND NOT source MATCHES "^(platform|tests|fuzz)/")
+      if(header STREQUAL "platform/host/host.h" AND NOT source MATCHES "^(platform|tests/support)/"
+         AND NOT source STREQUAL "fuzz/drop_support.cpp")
         string(APPEND failures "  ${source}: \"${header}\" is the platform's own wiring\n")
       endif()
     endif()

@@ -4,15 +4,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 long NowMs() {
   timespec ts;
@@ -113,32 +110,4 @@ termios PtySession::ModesNow() const {
   termios now{};
   tcgetattr(slaveKeep_, &now);
   return now;
-}
-
-ScratchFolder::ScratchFolder() {
-  char pattern[] = "/tmp/quillbox-e2e-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  path_ = made ? made : "/tmp";
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::string command = "rm -rf '" + path_ + "'";
-  if (std::system(command.c_str()) != 0) std::abort();
-}
-
-void ScratchFolder::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string ScratchFolder::Read(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool ScratchFolder::Exists(const std::string& name) const {
-  struct stat st;
-  return stat((path_ + "/" + name).c_str(), &st) == 0;
 }

@@ -7,13 +7,13 @@
 
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/board_text.h"
+#include "tests/support/folders.h"
 
 namespace {
 
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
-
 TEST(SysopKeysAtTheConsole, F10HandsTheCallerBackWithTheLineUp) {
-  ScratchFolder folder;
+  TempFolder folder;
   CallerLine caller(CallerLine::Socket);
   PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
   caller.DoorStarted();
@@ -30,7 +30,7 @@ TEST(SysopKeysAtTheConsole, F10HandsTheCallerBackWithTheLineUp) {
 }
 
 TEST(SysopKeysAtTheConsole, F9SendsNoiseAndDropsTheCaller) {
-  ScratchFolder folder;
+  TempFolder folder;
   CallerLine caller(CallerLine::Socket);
   PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
   caller.DoorStarted();

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "platform/ports.h"
 #include "tests/support/board_text.h"
 #include "tests/support/folders.h"
+#include "tests/support/hostile_keys.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 
@@ -155,28 +155,6 @@ TEST_F(LineFaults, EveryFileOperationFailingOnce) {
 
 // ------------------------------------------------------------ hostile callers
 
-std::string AllBytesShuffled(unsigned seed, const std::string& leaveOut) {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) {
-    if (leaveOut.find(static_cast<char>(b)) == std::string::npos) bytes += static_cast<char>(b);
-  }
-  std::mt19937 random(seed);
-  std::shuffle(bytes.begin(), bytes.end(), random);
-  return bytes;
-}
-
-std::vector<std::string> StoredLines(const std::string& file) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < file.size()) {
-    std::size_t end = file.find("\r\n", at);
-    if (end == std::string::npos) end = file.size();
-    lines.push_back(file.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
 class HostileCaller : public ::testing::TestWithParam<unsigned> {
  protected:
   TempFolder folder;
@@ -196,7 +174,7 @@ TEST_P(HostileCaller, EveryByteAtEveryPrompt) {
   std::size_t command = sent.find(kCommand);
   ASSERT_NE(command, std::string::npos);
   EXPECT_EQ(sent.substr(command + kCommand.size(), 7), "Save!\r\n");
-  std::vector<std::string> lines = StoredLines(out.thought);
+  std::vector<std::string> lines = CrLfLines(out.thought);
   ASSERT_GE(lines.size(), 3u);
   for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_LE(lines[i].size(), 70u);
 }
@@ -208,19 +186,13 @@ INSTANTIATE_TEST_SUITE_P(Seeds, HostileCaller, ::testing::Values(5u, 6u, 77u));
 // after ten lines and the thought is saved. The words hold none of the
 // review's command letters, so what is left of them is ignored there.
 TEST_F(LineFaults, HundredKibibytesAtOnce) {
-  std::mt19937 random(3);
-  std::string noise(100 * 1024, ' ');
-  for (char& c : noise) {
-    do {
-      c = static_cast<char>(random());
-    } while (c == 'y' || c == 'Y' || c == 'n' || c == 'N');
-  }
+  std::string noise = RandomBytesWithout(100 * 1024, 3, "yYnN");
   std::string words;
   while (words.size() < 100 * 1024) words += "the big brown fox jumped over the toy dog ";
   Outcome out = RemoteVisit({noise, "y", words, "s"}, [] {});
   ASSERT_EQ(out.code, 0) << TestHost.screen.substr(0, 300);
   EXPECT_NE(SimModem[0].fromDoor.find("Thats It! 10 Lines Max!"), std::string::npos);
-  std::vector<std::string> lines = StoredLines(out.thought);
+  std::vector<std::string> lines = CrLfLines(out.thought);
   ASSERT_EQ(lines.size(), 12u);
   for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_LE(lines[i].size(), 70u);
   EXPECT_FALSE(out.handlerLeft);
@@ -234,7 +206,7 @@ TEST_F(LineFaults, KeysFarAheadOfTheEcho) {
   for (int i = 1; i <= 9; ++i) lines += "line number " + std::to_string(i) + " of the thought\r";
   Outcome out = RemoteVisit({"y", lines + "\r", "s"}, [] { SimModem[0].chunk = 1; });
   ASSERT_EQ(out.code, 0);
-  std::vector<std::string> stored = StoredLines(out.thought);
+  std::vector<std::string> stored = CrLfLines(out.thought);
   ASSERT_EQ(stored.size(), 11u);
   for (int i = 1; i <= 9; ++i) {
     EXPECT_EQ(stored[1 + i], "Line Number " + std::to_string(i) + " Of The Thought");

@@ -12,6 +12,7 @@
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"
 #include "tests/support/case_names.h"
+#include "tests/support/door_sys.h"
 #include "tests/support/drop_file_test.h"
 #include "tests/support/folders.h"
 #include "tests/support/start_up.h"
@@ -583,20 +584,8 @@ struct LineEndCase {
 
 class LineEnds : public DropText, public ::testing::WithParamInterface<LineEndCase> {};
 
-// A full 52-line DOOR.SYS in the line-end forms BBS software writes.
-std::string FullDoorSys(const std::string& end, bool mixed) {
-  LineMap lines;
-  for (int n = 1; n <= 52; ++n) lines[n] = "field " + std::to_string(n);
-  lines[1] = "COM2:";
-  lines[10] = "JOHN DOE";
-  lines[19] = "45";
-  lines[21] = "24";
-  if (!mixed) return Lines(lines, end);
-  std::string bytes;
-  for (auto& [n, text] : lines) bytes += text + (n % 3 == 0 ? "\n" : "\r\n");
-  return bytes;
-}
-
+// The full DOOR.SYS on COM2 reads the same in every line-end form BBS
+// software writes.
 TEST_P(LineEnds, ReadTheSame) {
   WriteFile("DOOR.SYS", GetParam().bytes);
   ASSERT_EQ(Read('S', "/S"), -1) << TestHost.screen;
@@ -610,13 +599,13 @@ TEST_P(LineEnds, ReadTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineEnds,
-    ::testing::Values(LineEndCase{"CrLf", FullDoorSys("\r\n", false)},
-                      LineEndCase{"LfOnly", FullDoorSys("\n", false)},
-                      LineEndCase{"CrOnly", FullDoorSys("\r", false)},
-                      LineEndCase{"Mixed", FullDoorSys("", true)},
-                      LineEndCase{"CrLfThenCtrlZ", FullDoorSys("\r\n", false) + "\x1a"},
+    ::testing::Values(LineEndCase{"CrLf", FullDoorSys("COM2:", "\r\n")},
+                      LineEndCase{"LfOnly", FullDoorSys("COM2:", "\n")},
+                      LineEndCase{"CrOnly", FullDoorSys("COM2:", "\r")},
+                      LineEndCase{"Mixed", FullDoorSys("COM2:", "\r\n", true)},
+                      LineEndCase{"CrLfThenCtrlZ", FullDoorSys("COM2:", "\r\n") + "\x1a"},
                       LineEndCase{"LfWithoutFinalEnd",
-                                  FullDoorSys("\n", false).substr(0, FullDoorSys("\n", false).size() - 1)}),
+                                  FullDoorSys("COM2:", "\n").substr(0, FullDoorSys("COM2:", "\n").size() - 1)}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DropText, CrLfIsOneLineEndNotTwo) {
@@ -708,7 +697,7 @@ TEST_F(DropText, RealLfOnlyFileReadsAsItsCrLfForm) {
 // ------------------------------------------------------- through DoorInit
 
 TEST_F(DropText, DoorSysOnCom2GivesTheRemoteSession) {
-  WriteFile("bbs/DOOR.SYS", FullDoorSys("\r\n", false));
+  WriteFile("bbs/DOOR.SYS", FullDoorSys("COM2:", "\r\n"));
   ASSERT_EQ(RunDoorInit({"/S:" + folder.path() + "/bbs"}), -1) << TestHost.screen;
   EXPECT_EQ(DoorSession.CallerName.View(), "JOHN DOE");
   EXPECT_TRUE(DoorSession.CallerNameKnown);

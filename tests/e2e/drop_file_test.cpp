@@ -9,23 +9,14 @@
 #include "tests/e2e/pty_session.h"
 #include "tests/support/board_text.h"
 #include "tests/support/case_names.h"
+#include "tests/support/door_sys.h"
 #include "tests/support/folders.h"
 
 namespace {
 
-// A 52-line GAP DOOR.SYS of a local caller named JOHN DOE with 45 minutes
-// left and a 24-line screen. `mixed`: every third line ends in LF alone.
+// The full DOOR.SYS of a local caller.
 std::string DoorSys(const std::string& end, bool mixed = false) {
-  std::string bytes;
-  for (int n = 1; n <= 52; ++n) {
-    std::string line = "field " + std::to_string(n);
-    if (n == 1) line = "COM0:";
-    if (n == 10) line = "JOHN DOE";
-    if (n == 19) line = "45";
-    if (n == 21) line = "24";
-    bytes += line + (mixed && n % 3 == 0 ? "\n" : end);
-  }
-  return bytes;
+  return FullDoorSys("COM0:", end, mixed);
 }
 
 struct DoorSysCase {

@@ -11,6 +11,7 @@
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/support/board_text.h"
+#include "tests/support/door_sys.h"
 #include "tests/support/folders.h"
 
 namespace {
@@ -22,20 +23,6 @@ std::size_t Count(const std::string& in, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
   return n;
-}
-
-// A 52-line DOOR.SYS for JOHN DOE on COM1, as a Linux BBS writes it (LF).
-std::string DoorSysOnCom1() {
-  std::string bytes;
-  for (int n = 1; n <= 52; ++n) {
-    std::string line = "field " + std::to_string(n);
-    if (n == 1) line = "COM1:";
-    if (n == 10) line = "JOHN DOE";
-    if (n == 19) line = "45";
-    if (n == 21) line = "24";
-    bytes += line + "\n";
-  }
-  return bytes;
 }
 
 void ExpectModesAsBefore(const termios& now, const termios& before) {
@@ -68,7 +55,7 @@ class StdioDoor : public ::testing::TestWithParam<std::string> {};
 TEST_P(StdioDoor, ACallerCompletesAVisitOnACookedPty) {
   TempFolder folder;
   bool dropFile = GetParam() == "DOOR.SYS";
-  if (dropFile) folder.Write("door.sys", DoorSysOnCom1());
+  if (dropFile) folder.Write("door.sys", FullDoorSys("COM1:", "\n"));
   BbsDoor door({folder.path(), {dropFile ? "/S:" + folder.path() : "/C:1"}, {kStdio}});
   EXPECT_NE(door.ModesBefore().c_lflag & ICANON, 0u);  // cooked, as forkpty() leaves it
   ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Received();

@@ -52,23 +52,6 @@ class DropBinary : public DropFileTest {
   }
 };
 
-// Switches met before the drop file, set as DoorInit leaves them.
-struct Before {
-  bool switchC = false, switchI = false, localForced = false, switchN = false;
-};
-
-void Apply(const Before& before) {
-  DoorSession.SwitchCSeen = before.switchC;
-  DoorSession.SwitchISeen = before.switchI;
-  if (before.switchC || before.switchI) DoorSession.LocalOnly = false;
-  DoorSession.LocalForced = before.localForced;
-  if (before.switchN) {
-    DoorSession.SwitchNSeen = true;
-    DoorSession.CallerNameKnown = true;
-    DoorSession.CallerName = "Bob Smith";
-  }
-}
-
 struct Expected {
   std::string callerName;
   bool nameKnown;
@@ -100,7 +83,7 @@ void ExpectSession(const Expected& e) {
 struct BinaryCase {
   const char* name;
   std::string bytes;
-  Before before;
+  EarlierSwitches before;
   Expected expected;
 };
 
@@ -146,7 +129,7 @@ class PCBoardRecords : public DropBinary, public ::testing::WithParamInterface<B
 TEST_P(PCBoardRecords, FillTheSession) {
   const BinaryCase& c = GetParam();
   WriteFile("PCBOARD.SYS", c.bytes);
-  Apply(c.before);
+  SetEarlierSwitches(c.before);
   ASSERT_EQ(ReadRecord('P', "/P"), -1) << TestHost.screen;
   ExpectSession(c.expected);
 }
@@ -216,7 +199,7 @@ class LastUserRecords : public DropBinary, public ::testing::WithParamInterface<
 TEST_P(LastUserRecords, FillTheSession) {
   const BinaryCase& c = GetParam();
   WriteFile("LASTUSER.DAT", c.bytes);
-  Apply(c.before);
+  SetEarlierSwitches(c.before);
   ASSERT_EQ(ReadRecord('O', "/O"), -1) << TestHost.screen;
   ExpectSession(c.expected);
 }
@@ -311,7 +294,7 @@ struct FixedCase {
   const char* name;
   const char* fileName;
   std::string bytes;
-  Before before;
+  EarlierSwitches before;
   Expected expected;
 };
 
@@ -320,7 +303,7 @@ class FixedLayouts : public DropBinary, public ::testing::WithParamInterface<Fix
 TEST_P(FixedLayouts, FillTheSession) {
   const FixedCase& c = GetParam();
   WriteFile(c.fileName, c.bytes);
-  Apply(c.before);
+  SetEarlierSwitches(c.before);
   ASSERT_EQ(ReadFixed(c.fileName, "/7"), -1) << TestHost.screen;
   ExpectSession(c.expected);
 }

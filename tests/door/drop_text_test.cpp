@@ -487,16 +487,7 @@ class Order : public DropText, public ::testing::WithParamInterface<OrderCase> {
 TEST_P(Order, EarlierSwitchesAndLocalSigns) {
   const OrderCase& c = GetParam();
   WriteFile(c.written, Lines(c.lines));
-  // Switches met before the drop file, as DoorInit leaves them.
-  DoorSession.SwitchCSeen = c.switchC;
-  DoorSession.SwitchISeen = c.switchI;
-  if (c.switchC || c.switchI) DoorSession.LocalOnly = false;
-  DoorSession.LocalForced = c.localForced;
-  if (c.switchN) {
-    DoorSession.SwitchNSeen = true;
-    DoorSession.CallerNameKnown = true;
-    DoorSession.CallerName = "Bob Smith";
-  }
+  SetEarlierSwitches({c.switchC, c.switchI, c.localForced, c.switchN});
   ASSERT_EQ(Read(c.letter, std::string("/") + c.letter), -1) << TestHost.screen;
   EXPECT_EQ(DoorSession.CallerName.View(), c.callerName);
   EXPECT_TRUE(DoorSession.CallerNameKnown);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "door/startup/session.h"
 #include "tests/support/folders.h"
 #include "tests/support/start_up.h"
 
@@ -16,6 +17,25 @@ class DropFileTest : public ::testing::Test {
   void SetUp() override { StartAsDoorInit(); }
   TempFolder folder;
 };
+
+// Switches met before the drop-file switch: /C, /I, /L, and /N naming
+// "Bob Smith".
+struct EarlierSwitches {
+  bool switchC = false, switchI = false, localForced = false, switchN = false;
+};
+
+// Sets the session as DoorInit leaves it after those switches.
+inline void SetEarlierSwitches(const EarlierSwitches& before) {
+  DoorSession.SwitchCSeen = before.switchC;
+  DoorSession.SwitchISeen = before.switchI;
+  if (before.switchC || before.switchI) DoorSession.LocalOnly = false;
+  DoorSession.LocalForced = before.localForced;
+  if (before.switchN) {
+    DoorSession.SwitchNSeen = true;
+    DoorSession.CallerNameKnown = true;
+    DoorSession.CallerName = "Bob Smith";
+  }
+}
 
 // The path of a drop file under tests/fixtures/dropfiles ("folder/FILE").
 inline std::string DropFileFixturePath(const std::string& name) {

@@ -1,12 +1,11 @@
 #include "tests/e2e/bbs_door.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/child_io.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,15 +13,6 @@
 #include <fstream>
 
 namespace {
-
-void WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
 
 // Reads what waits on fd for up to timeoutMs into `into`.
 void ReadInto(int fd, std::string& into, int timeoutMs) {
@@ -80,13 +70,7 @@ void BbsDoor::Send(const std::string& bytes) { WriteAll(master_, bytes); }
 void BbsDoor::Drain(int timeoutMs) { ReadInto(master_, received_, timeoutMs); }
 
 bool BbsDoor::WaitFor(const std::string& text, int timeoutMs, std::size_t from) {
-  long end = NowMs() + timeoutMs;
-  while (received_.find(text, from) == std::string::npos) {
-    long left = end - NowMs();
-    if (left <= 0) return false;
-    Drain(static_cast<int>(left < 50 ? left : 50));
-  }
-  return true;
+  return ReadUntil(received_, text, from, timeoutMs, [this](int ms) { Drain(ms); });
 }
 
 void WaitUntilDoorIdle(pid_t pid) {
@@ -131,20 +115,9 @@ void BbsDoor::CloseMaster() {
 }
 
 int BbsDoor::Wait(int timeoutMs) {
-  long end = NowMs() + timeoutMs;
-  while (!reaped_) {
-    pid_t r = waitpid(pid_, &status_, WNOHANG);
-    if (r == pid_) {
-      reaped_ = true;
-      break;
-    }
-    if (NowMs() > end) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
-      reaped_ = true;
-      return -1;
-    }
-    Drain(10);
+  if (!reaped_) {
+    reaped_ = true;
+    if (!ReapChild(pid_, timeoutMs, status_, [this](int ms) { Drain(ms); })) return -1;
   }
   for (int i = 0; i < 5; ++i) Drain(5);
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
@@ -172,13 +145,7 @@ SpareTerminal::~SpareTerminal() {
 void SpareTerminal::Type(const std::string& bytes) { WriteAll(master_, bytes); }
 
 bool SpareTerminal::WaitFor(const std::string& text, int timeoutMs) {
-  long end = NowMs() + timeoutMs;
-  while (screen_.find(text) == std::string::npos) {
-    long left = end - NowMs();
-    if (left <= 0) return false;
-    ReadInto(master_, screen_, static_cast<int>(left < 50 ? left : 50));
-  }
-  return true;
+  return ReadUntil(screen_, text, 0, timeoutMs, [this](int ms) { ReadInto(master_, screen_, ms); });
 }
 
 termios SpareTerminal::ModesNow() const {

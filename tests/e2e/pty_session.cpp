@@ -5,17 +5,10 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-
-long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
 
 PtySession::PtySession(const PtyOptions& options, const std::vector<std::string>& wrapper) {
   int slave = -1;
@@ -59,14 +52,7 @@ PtySession::~PtySession() {
   if (slaveKeep_ >= 0) close(slaveKeep_);
 }
 
-void PtySession::Type(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+void PtySession::Type(const std::string& bytes) { WriteAll(master_, bytes); }
 
 void PtySession::Drain(int timeoutMs) {
   pollfd p = {master_, POLLIN, 0};
@@ -77,30 +63,13 @@ void PtySession::Drain(int timeoutMs) {
 }
 
 bool PtySession::WaitFor(const std::string& text, int timeoutMs) {
-  long end = NowMs() + timeoutMs;
-  while (screen_.find(text) == std::string::npos) {
-    long left = end - NowMs();
-    if (left <= 0) return false;
-    Drain(static_cast<int>(left < 50 ? left : 50));
-  }
-  return true;
+  return ReadUntil(screen_, text, 0, timeoutMs, [this](int ms) { Drain(ms); });
 }
 
 int PtySession::Wait(int timeoutMs) {
-  long end = NowMs() + timeoutMs;
-  while (!reaped_) {
-    Drain(10);
-    pid_t r = waitpid(pid_, &status_, WNOHANG);
-    if (r == pid_) {
-      reaped_ = true;
-      break;
-    }
-    if (NowMs() > end) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
-      reaped_ = true;
-      return -1;
-    }
+  if (!reaped_) {
+    reaped_ = true;
+    if (!ReapChild(pid_, timeoutMs, status_, [this](int ms) { Drain(ms); })) return -1;
   }
   for (int i = 0; i < 5; ++i) Drain(5);
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;

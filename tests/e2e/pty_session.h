@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-// Milliseconds on the monotonic clock, for the tests' own deadlines.
-long NowMs();
+#include "tests/e2e/child_io.h"
 
 struct PtyOptions {
   std::string folder;                    // working folder of the door

@@ -4,40 +4,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
-namespace {
-
-// Reads what waits on fd for up to timeoutMs into `into`.
-void ReadInto(int fd, std::string& into, int timeoutMs) {
-  if (fd < 0) {
-    usleep(static_cast<useconds_t>(timeoutMs) * 1000);
-    return;
-  }
-  pollfd p = {fd, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return;
-  char buf[4096];
-  ssize_t n = read(fd, buf, sizeof buf);
-  if (n > 0) {
-    into.append(buf, static_cast<std::size_t>(n));
-  } else {
-    usleep(10000);  // the slave is not open (any more)
-  }
-}
-
-}  // namespace
-
 BbsDoor::BbsDoor(const BbsDoorOptions& options) {
   winsize size = {25, 80, 0, 0};
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) std::abort();
-  if (pid_ == 0) {
+  child_.pid = forkpty(&master_, nullptr, nullptr, &size);
+  if (child_.pid < 0) std::abort();
+  if (child_.pid == 0) {
     if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm", 1);
     setenv("LANG", options.utf8 ? "C.UTF-8" : "C", 1);
@@ -57,10 +34,7 @@ BbsDoor::BbsDoor(const BbsDoorOptions& options) {
 }
 
 BbsDoor::~BbsDoor() {
-  if (!reaped_ && pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  KillChild(child_);
   if (master_ >= 0) close(master_);
   if (slaveKeep_ >= 0) close(slaveKeep_);
 }
@@ -89,7 +63,7 @@ void WaitUntilDoorIdle(pid_t pid) {
   }
 }
 
-void BbsDoor::WaitUntilIdle() { WaitUntilDoorIdle(pid_); }
+void BbsDoor::WaitUntilIdle() { WaitUntilDoorIdle(child_.pid); }
 
 bool BbsDoor::WaitForHangUp(int timeoutMs) {
   if (slaveKeep_ >= 0) close(slaveKeep_);
@@ -115,12 +89,7 @@ void BbsDoor::CloseMaster() {
 }
 
 int BbsDoor::Wait(int timeoutMs) {
-  if (!reaped_) {
-    reaped_ = true;
-    if (!ReapChild(pid_, timeoutMs, status_, [this](int ms) { Drain(ms); })) return -1;
-  }
-  for (int i = 0; i < 5; ++i) Drain(5);
-  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  return WaitForExit(child_, timeoutMs, [this](int ms) { Drain(ms); });
 }
 
 termios BbsDoor::ModesNow() const {

@@ -2,7 +2,6 @@
 #include "tests/e2e/child_io.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -50,16 +49,7 @@ void CallerLine::DoorStarted() {
 void CallerLine::Send(const std::string& bytes) { WriteAll(fd_, bytes); }
 
 void CallerLine::Drain(int timeoutMs) {
-  pollfd p = {fd_, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return;
-  char buf[4096];
-  ssize_t n = read(fd_, buf, sizeof buf);
-  if (n > 0) {
-    received_.append(buf, static_cast<std::size_t>(n));
-  } else {
-    if (n == 0 && IsSocket()) ended_ = true;
-    usleep(10000);  // the other end is not there (yet, or any more)
-  }
+  if (ReadInto(fd_, received_, timeoutMs) == 0 && IsSocket()) ended_ = true;
 }
 
 bool CallerLine::WaitForHangUp(int timeoutMs) {

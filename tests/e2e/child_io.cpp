@@ -1,5 +1,6 @@
 #include "tests/e2e/child_io.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -20,6 +21,23 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
+long ReadInto(int fd, std::string& into, int timeoutMs) {
+  if (fd < 0) {
+    usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+    return -1;
+  }
+  pollfd p = {fd, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return -1;
+  char buf[4096];
+  ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) {
+    into.append(buf, static_cast<std::size_t>(n));
+  } else {
+    usleep(10000);  // the other end is not there (yet, or any more)
+  }
+  return n;
+}
+
 bool ReadUntil(const std::string& received, const std::string& text, std::size_t from,
                int timeoutMs, const std::function<void(int)>& read) {
   long end = NowMs() + timeoutMs;
@@ -31,15 +49,26 @@ bool ReadUntil(const std::string& received, const std::string& text, std::size_t
   return true;
 }
 
-bool ReapChild(pid_t pid, int timeoutMs, int& status, const std::function<void(int)>& read) {
+int WaitForExit(Child& child, int timeoutMs, const std::function<void(int)>& read) {
   long end = NowMs() + timeoutMs;
-  while (waitpid(pid, &status, WNOHANG) != pid) {
+  while (!child.reaped) {
+    if (waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
+      child.reaped = true;
+      break;
+    }
     if (NowMs() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return false;
+      KillChild(child);
+      return -1;
     }
     read(10);
   }
-  return true;
+  for (int i = 0; i < 5; ++i) read(5);
+  return WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1;
+}
+
+void KillChild(Child& child) {
+  if (child.reaped || child.pid <= 0) return;
+  kill(child.pid, SIGKILL);
+  waitpid(child.pid, &child.status, 0);
+  child.reaped = true;
 }

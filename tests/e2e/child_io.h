@@ -15,13 +15,30 @@ long NowMs();
 // Writes every byte to fd (as far as it takes them).
 void WriteAll(int fd, const std::string& bytes);
 
+// Reads what waits on fd within timeoutMs into `into`. Returns what read
+// gave: the count appended, 0 at the end of a socket's stream, -1 on an
+// error such as EIO from a pty no one else holds; or -1 when nothing came
+// in time. An end or an error is waited out for 10 ms, so that a loop on a
+// line that is gone does not spin; so is a closed fd (-1) for timeoutMs.
+long ReadInto(int fd, std::string& into, int timeoutMs);
+
 // Reads with `read` (which reads for up to the milliseconds it is given
 // into `received`) until `received` holds `text` at or after `from` (true),
 // or timeoutMs passes (false).
 bool ReadUntil(const std::string& received, const std::string& text, std::size_t from,
                int timeoutMs, const std::function<void(int)>& read);
 
-// Waits up to timeoutMs for the child `pid` to end, reading its output with
-// `read` meanwhile. True when it ended (`status` is its wait status); false
-// when it was still running: it is then killed and reaped.
-bool ReapChild(pid_t pid, int timeoutMs, int& status, const std::function<void(int)>& read);
+// A program the test started.
+struct Child {
+  pid_t pid = -1;
+  bool reaped = false;
+  int status = 0;  // its wait status, once reaped
+};
+
+// Waits up to timeoutMs for the child to end, reading its output with
+// `read` meanwhile and for a little after, for what it wrote last. Its exit
+// code, or -1 when a signal ended it or it was still running (it is then
+// killed). Once the child is reaped, it only reads and gives the code again.
+int WaitForExit(Child& child, int timeoutMs, const std::function<void(int)>& read);
+// Kills and reaps the child if it is still running.
+void KillChild(Child& child);

@@ -1,10 +1,7 @@
 #include "tests/e2e/pty_session.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,8 +13,8 @@ PtySession::PtySession(const PtyOptions& options, const std::vector<std::string>
   if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) std::abort();
   // A sysop's terminal in its usual cooked mode.
   tcgetattr(slave, &before_);
-  pid_ = fork();
-  if (pid_ == 0) {
+  child_.pid = fork();
+  if (child_.pid == 0) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     dup2(slave, 0);
@@ -44,35 +41,21 @@ PtySession::PtySession(const PtyOptions& options, const std::vector<std::string>
 }
 
 PtySession::~PtySession() {
-  if (!reaped_ && pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  KillChild(child_);
   if (master_ >= 0) close(master_);
   if (slaveKeep_ >= 0) close(slaveKeep_);
 }
 
 void PtySession::Type(const std::string& bytes) { WriteAll(master_, bytes); }
 
-void PtySession::Drain(int timeoutMs) {
-  pollfd p = {master_, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return;
-  char buf[4096];
-  ssize_t n = read(master_, buf, sizeof buf);
-  if (n > 0) screen_.append(buf, static_cast<std::size_t>(n));
-}
+void PtySession::Drain(int timeoutMs) { ReadInto(master_, screen_, timeoutMs); }
 
 bool PtySession::WaitFor(const std::string& text, int timeoutMs) {
   return ReadUntil(screen_, text, 0, timeoutMs, [this](int ms) { Drain(ms); });
 }
 
 int PtySession::Wait(int timeoutMs) {
-  if (!reaped_) {
-    reaped_ = true;
-    if (!ReapChild(pid_, timeoutMs, status_, [this](int ms) { Drain(ms); })) return -1;
-  }
-  for (int i = 0; i < 5; ++i) Drain(5);
-  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  return WaitForExit(child_, timeoutMs, [this](int ms) { Drain(ms); });
 }
 
 termios PtySession::ModesNow() const {

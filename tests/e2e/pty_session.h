@@ -37,15 +37,13 @@ class PtySession {
   // The terminal modes now, and as they were before the door started.
   termios ModesNow() const;
   const termios& ModesBefore() const { return before_; }
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return child_.pid; }
 
  private:
   void Drain(int timeoutMs);
   int master_ = -1;
   int slaveKeep_ = -1;  // keeps the terminal alive to read its modes at the end
-  pid_t pid_ = -1;
+  Child child_;
   std::string screen_;
   termios before_{};
-  bool reaped_ = false;
-  int status_ = 0;
 };

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 BbsDoor::BbsDoor(const BbsDoorOptions& options) {
@@ -15,18 +14,7 @@ BbsDoor::BbsDoor(const BbsDoorOptions& options) {
   child_.pid = forkpty(&master_, nullptr, nullptr, &size);
   if (child_.pid < 0) std::abort();
   if (child_.pid == 0) {
-    if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm", 1);
-    setenv("LANG", options.utf8 ? "C.UTF-8" : "C", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_CTYPE");
-    for (const std::string& e : options.env) putenv(strdup(e.c_str()));
-    std::vector<char*> argv;
-    argv.push_back(strdup(QUILLBOX_BINARY));
-    for (const std::string& a : options.args) argv.push_back(strdup(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    ExecDoor(options);
   }
   if (fcntl(master_, F_SETFD, FD_CLOEXEC) != 0) std::abort();
   slaveKeep_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);

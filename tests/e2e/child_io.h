@@ -8,6 +8,23 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
+
+// How a door is started: where, with what, and how its terminal is set.
+struct DoorOptions {
+  std::string folder;                    // working folder of the door
+  std::vector<std::string> args;         // command-line switches
+  std::vector<std::string> env;          // extra NAME=VALUE entries
+  bool utf8 = false;                     // LANG=C.UTF-8 rather than LANG=C
+  std::string program = "";              // the program to run; empty: build/quillbox
+};
+
+// In the child, once its terminal is in place: enters the folder, sets the
+// environment a sysop's xterm gives, and runs the program (under `wrapper`,
+// a command such as {"faketime", "-f", "+0 x20"}, when one is given). Ends
+// the child with 126 when the folder cannot be entered, 127 when the
+// program cannot be run.
+[[noreturn]] void ExecDoor(const DoorOptions& options, const std::vector<std::string>& wrapper = {});
 
 // Milliseconds on the monotonic clock, for the tests' own deadlines.
 long NowMs();

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 PtySession::PtySession(const PtyOptions& options, const std::vector<std::string>& wrapper) {
   int slave = -1;
@@ -22,20 +21,7 @@ PtySession::PtySession(const PtyOptions& options, const std::vector<std::string>
     dup2(slave, 2);
     if (slave > 2) close(slave);
     close(master_);
-    if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm", 1);
-    setenv("LANG", options.utf8 ? "C.UTF-8" : "C", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_CTYPE");
-    for (const std::string& e : options.env) putenv(strdup(e.c_str()));
-    const char* program = options.program.empty() ? QUILLBOX_BINARY : options.program.c_str();
-    std::vector<char*> argv;
-    for (const std::string& w : wrapper) argv.push_back(strdup(w.c_str()));
-    argv.push_back(strdup(program));
-    for (const std::string& a : options.args) argv.push_back(strdup(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    ExecDoor(options, wrapper);
   }
   slaveKeep_ = slave;
 }

@@ -11,13 +11,7 @@
 
 #include "tests/e2e/child_io.h"
 
-struct PtyOptions {
-  std::string folder;                    // working folder of the door
-  std::vector<std::string> args;         // command-line switches
-  std::vector<std::string> env;          // extra NAME=VALUE entries
-  bool utf8 = false;                     // LANG=C.UTF-8 rather than LANG=C
-  std::string program = "";              // the program to run; empty: build/quillbox
-};
+using PtyOptions = DoorOptions;
 
 class PtySession {
  public:

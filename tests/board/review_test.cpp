@@ -315,12 +315,8 @@ TEST_F(Review, FailedWriteKeepsTheOldThought) {
 }
 
 void MakeThoughtFileAFolderAtSaving(std::string_view text) {
-  if (text == "Saving...") {
-    mkdir("QUILLBOX.THT", 0755);
-    // A file inside keeps the rename from replacing the folder.
-    FILE* f = std::fopen("QUILLBOX.THT/inside", "w");
-    if (f) std::fclose(f);
-  }
+  // A file inside keeps the rename from replacing the folder.
+  if (text == "Saving...") WriteFile("QUILLBOX.THT/inside", "");
 }
 
 TEST_F(Review, FailedRenameErasesTheNewFile) {

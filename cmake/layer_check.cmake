@@ -4,7 +4,8 @@
 #                             the C++ standard library and the project's
 #                             own headers; nothing of POSIX, curses,
 #                             terminfo or iconv
-#   platform/host/host.h      only inside platform/ and tests/support/
+#   platform/host/host.h      only inside platform/ and tests/support/ (tests
+#                             reach the host through the test host)
 # platform/host/, tests/, fuzz/ and bench/ are the host's and may include
 # what they need.
 # Run as: cmake -DTOP=<source folder> -P cmake/layer_check.cmake
@@ -45,7 +46,7 @@ foreach(source ${sources})
       if(source MATCHES "^core/" AND NOT header MATCHES "^core/")
         string(APPEND failures "  ${source}: \"${header}\": a core includes only core/\n")
       endif()
-      if(header STREQUAL "platform/host/host.h" AND NOT source MATCHES "^(platform|tests|fuzz)/")
+      if(header STREQUAL "platform/host/host.h" AND NOT source MATCHES "^(platform|tests/support)/")
         string(APPEND failures "  ${source}: \"${header}\" is the platform's own wiring\n")
       endif()
     endif()

@@ -8,15 +8,11 @@
 #include "door/startup/door_init.h"
 #include "door/startup/session.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/host/host.h"
 #include "tests/support/test_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input;
-  // The platform keeps views of the arguments: they live until the next input.
-  static std::vector<std::string> args;
-  static std::vector<char*> argv;
-  args.assign(1, "quillbox");
+  std::vector<std::string> args;
   std::string arg;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == 0) {
@@ -27,10 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (size != 0) args.push_back(arg);
-  argv.clear();
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  HostSetArguments(static_cast<int>(args.size()), argv.data());
+  TestSetArguments(args);
   TestHost.keyboardEnds = true;
   DoorSession.CallerName = "Sysop";
   FuzzRun([] { DoorInit("FERNWICK.DOC", "", "QUILLBOX.ERR", "QUILLBOX", "1.2", CharSet{}); });

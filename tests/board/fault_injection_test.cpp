@@ -5,20 +5,18 @@
 // run the process ended with a code the door gives, the terminals were put
 // back, and the thought file is the old one or the new one, whole, with no
 // temporary file beside it.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "board/thought_board.h"
 #include "platform/dos.h"
-#include "platform/host/host.h"
 #include "platform/pc_faults.h"
+#include "tests/support/folders.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -30,39 +28,6 @@ const std::string kNewThought = "A Word Of Wisdom From Jane Doe\r\n \r\nHello Wo
 const std::string kNewUnscreened = "A Word Of Wisdom From Jane Doe\r\n \r\nhello world, AGAIN\r\n";
 const std::string kBadWords = "darn\r\nheck\r\n";
 
-int restores = 0;
-void CountRestore() { ++restores; }
-
-std::vector<std::string> FolderFiles() {
-  std::vector<std::string> names;
-  DIR* d = opendir(".");
-  while (dirent* e = d ? readdir(d) : nullptr) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  if (d) closedir(d);
-  return names;
-}
-
-void EmptyFolder() {
-  for (const std::string& name : FolderFiles()) unlink(name.c_str());
-}
-
-// The keys of the visit, each group typed when the door next waits with
-// nothing typed (the door flushes typed-ahead keys before each question).
-void TypeWhenAsked(std::vector<std::string> groups) {
-  auto left = std::make_shared<std::vector<std::string>>(std::move(groups));
-  TestHost.onWait = [left] {
-    if (!TestHost.keys.empty() || TestHost.keyboardEnds) return;
-    if (left->empty()) {
-      TestHost.keyboardEnds = true;
-      return;
-    }
-    TestHost.keys = left->front();
-    left->erase(left->begin());
-  };
-}
-
 struct Outcome {
   int code;
   std::string thought;  // the thought file afterwards ("<none>" when absent)
@@ -70,27 +35,18 @@ struct Outcome {
   std::uint32_t fileOperations;
   std::uint32_t steps;
   std::uint32_t fileFailures;
+  int restores;         // times the terminals were put back
 };
 
 // One whole local visit: the stored thought, y, a line, a blank line, Save.
 // `plan` sets up the faults on the fresh PC.
 template <typename Plan>
 Outcome Visit(Plan plan) {
-  EmptyFolder();
-  {
-    FILE* f = std::fopen("QUILLBOX.THT", "wb");
-    std::fwrite(kOldThought.data(), 1, kOldThought.size(), f);
-    std::fclose(f);
-    f = std::fopen("BADWORDS.DAT", "wb");
-    std::fwrite(kBadWords.data(), 1, kBadWords.size(), f);
-    std::fclose(f);
-  }
+  for (const std::string& name : FilesIn()) unlink(name.c_str());
+  WriteFile("QUILLBOX.THT", kOldThought);
+  WriteFile("BADWORDS.DAT", kBadWords);
   TestHostInstall();
-  static char arg0[] = "quillbox", arg1[] = "/L", arg2[] = "/N:Jane_Doe";
-  static char* argv[] = {arg0, arg1, arg2, nullptr};
-  HostSetArguments(3, argv);
-  restores = 0;
-  Host.restoreTerminals = CountRestore;
+  TestSetArguments({"/L", "/N:Jane_Doe"});
   TypeWhenAsked({"y", "hello world, AGAIN\r\r", "s"});
   plan();
   Outcome out;
@@ -98,23 +54,16 @@ Outcome Visit(Plan plan) {
   out.fileOperations = PcFaults.fileOperations;
   out.steps = PcFaults.steps;
   out.fileFailures = PcFaults.fileFailures;
-  out.files = FolderFiles();
-  FILE* f = std::fopen("QUILLBOX.THT", "rb");
-  if (f == nullptr) {
-    out.thought = "<none>";
-  } else {
-    char buffer[4096];
-    std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
-    std::fclose(f);
-    out.thought.assign(buffer, n);
-  }
+  out.restores = TestHost.restores;
+  out.files = FilesIn();
+  out.thought = PathExists("QUILLBOX.THT") ? ReadFile("QUILLBOX.THT") : "<none>";
   return out;
 }
 
 // What every run must leave, whatever failed.
 void ExpectSound(const Outcome& out, std::set<int> codes, bool tempFileAllowed, const std::string& what) {
   EXPECT_TRUE(codes.count(out.code) != 0) << what << ": exit code " << out.code;
-  EXPECT_GE(restores, 1) << what << ": the terminals were not put back";
+  EXPECT_GE(out.restores, 1) << what << ": the terminals were not put back";
   EXPECT_TRUE(out.thought == kOldThought || out.thought == kNewThought || out.thought == kNewUnscreened)
       << what << ": thought file " << testing::PrintToString(out.thought);
   if (!tempFileAllowed) {

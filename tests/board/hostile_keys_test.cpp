@@ -4,58 +4,17 @@
 // keeps every line within the editor's 70 columns, and stores the thought.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "board/thought_board.h"
-#include "platform/host/host.h"
+#include "tests/support/board_text.h"
+#include "tests/support/folders.h"
+#include "tests/support/hostile_keys.h"
 #include "tests/support/test_host.h"
 
 namespace {
-
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
-const std::string kCommand = "ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ";
-
-// Every byte from 0 to 255 but those in `leaveOut`, in an order of the seed.
-std::string AllBytesShuffled(unsigned seed, const std::string& leaveOut) {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) {
-    if (leaveOut.find(static_cast<char>(b)) == std::string::npos) bytes += static_cast<char>(b);
-  }
-  std::mt19937 random(seed);
-  std::shuffle(bytes.begin(), bytes.end(), random);
-  return bytes;
-}
-
-// Each group is typed when the door next waits with nothing typed; after
-// the last one the keyboard ends.
-void TypeWhenAsked(std::vector<std::string> groups) {
-  auto left = std::make_shared<std::vector<std::string>>(std::move(groups));
-  TestHost.onWait = [left] {
-    if (!TestHost.keys.empty() || TestHost.keyboardEnds) return;
-    if (left->empty()) {
-      TestHost.keyboardEnds = true;
-      return;
-    }
-    TestHost.keys = left->front();
-    left->erase(left->begin());
-  };
-}
-
-std::vector<std::string> FileLines(const std::string& file) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < file.size()) {
-    std::size_t end = file.find("\r\n", at);
-    if (end == std::string::npos) end = file.size();
-    lines.push_back(file.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
 
 int Visit(std::vector<std::string> groups) {
   TestHostInstall();
@@ -86,7 +45,7 @@ TEST_P(HostileKeys, EveryByteAtEveryPrompt) {
   ASSERT_NE(command, std::string::npos);
   EXPECT_EQ(TestHost.screen.substr(command + kCommand.size(), 7), "Save!\r\n");
 
-  std::vector<std::string> lines = FileLines(folder.Read(ThoughtFileName));
+  std::vector<std::string> lines = CrLfLines(folder.Read(ThoughtFileName));
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "A Word Of Wisdom From Sysop");
   std::size_t typed = 0;
@@ -106,18 +65,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, HostileKeys, ::testing::Values(1u, 2u, 3u, 42u, 
 // rest is flushed, and the thought is saved.
 TEST(HostileKeysAtOnce, HundredKibibytes) {
   TempFolder folder;
-  std::mt19937 random(7);
-  std::string noise(100 * 1024, ' ');
-  for (char& c : noise) {
-    do {
-      c = static_cast<char>(random());
-    } while (c == 'y' || c == 'Y' || c == 'n' || c == 'N');
-  }
+  std::string noise = RandomBytesWithout(100 * 1024, 7, "yYnN");
   std::string words;
   while (words.size() < 100 * 1024) words += "lorem ipsum dolor sit amet ";
   ASSERT_EQ(Visit({noise + "y", words, "s"}), 0) << TestHost.screen.substr(0, 400);
   EXPECT_NE(TestHost.screen.find("Thats It! 10 Lines Max!"), std::string::npos);
-  std::vector<std::string> lines = FileLines(folder.Read(ThoughtFileName));
+  std::vector<std::string> lines = CrLfLines(folder.Read(ThoughtFileName));
   ASSERT_EQ(lines.size(), 2u + 10u);  // ten lines; the empty slot 11 ends the thought
   for (std::size_t i = 2; i < 12; ++i) {
     EXPECT_LE(lines[i].size(), 70u);
@@ -140,16 +93,7 @@ TEST(HostileKeysAtOnce, FasterThanTheEcho) {
     CurrentLine = 1;
     EntryFinished = false;
     if (oneAtATime) {
-      auto left = std::make_shared<std::string>(keys);
-      TestHost.onWait = [left] {
-        if (left->empty()) {
-          TestHost.keyboardEnds = true;
-          return;
-        }
-        if (!TestHost.keys.empty()) return;
-        TestHost.keys = left->substr(0, 1);
-        left->erase(0, 1);
-      };
+      TypeWhenAsked(OneByOne(keys));
     } else {
       TestHost.keys = keys;
       TestHost.keyboardEnds = true;

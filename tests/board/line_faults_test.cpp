@@ -6,13 +6,10 @@
 // one, or (after a carrier loss during Save) the new one's first lines.
 // Then hostile callers: every byte at every prompt, 100 KiB at once, keys
 // far ahead of the echo.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,9 +17,11 @@
 #include "board/thought_board.h"
 #include "door/link/serial.h"
 #include "door/startup/session.h"
-#include "platform/host/host.h"
 #include "platform/pc_faults.h"
 #include "platform/ports.h"
+#include "tests/support/board_text.h"
+#include "tests/support/folders.h"
+#include "tests/support/hostile_keys.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 
@@ -32,72 +31,15 @@ const std::string kOldThought = "A Word Of Wisdom From Old Caller\r\n \r\nOld Th
 const std::string kHeader = "A Word Of Wisdom From Jane Doe\r\n \r\n";
 const std::vector<std::string> kNewLines = {"First Line Of It", "Second Line Of It"};
 const std::string kBadWords = "darn\r\nheck\r\n";
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
-const std::string kCommand = "ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ";
-
-int restores = 0;
-void CountRestore() { ++restores; }
-
-// Carrier drop after N bytes sent: the line's writes are counted here. A
-// slow line takes at most lineChunk bytes a write.
-int (*realLineWrite)(int, const std::uint8_t*, std::size_t) = nullptr;
-std::size_t dropCarrierAfter = static_cast<std::size_t>(-1);
-std::size_t lineChunk = static_cast<std::size_t>(-1);
-int CountingLineWrite(int com, const std::uint8_t* bytes, std::size_t count) {
-  std::size_t sent = SimModem[com].fromDoor.size();
-  if (sent + count > dropCarrierAfter) count = dropCarrierAfter - sent;
-  if (count > lineChunk) count = lineChunk;
-  int n = count == 0 ? 0 : realLineWrite(com, bytes, count);
-  if (SimModem[com].fromDoor.size() >= dropCarrierAfter) SimModem[com].carrier = false;
-  return n;
-}
-
-std::vector<std::string> FolderFiles() {
-  std::vector<std::string> names;
-  DIR* d = opendir(".");
-  while (dirent* e = d ? readdir(d) : nullptr) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  if (d) closedir(d);
-  return names;
-}
-
-void WriteFile(const char* name, const std::string& bytes) {
-  FILE* f = std::fopen(name, "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
-std::string ReadFile(const char* name) {
-  FILE* f = std::fopen(name, "rb");
-  if (f == nullptr) return "<none>";
-  std::string s;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) s.append(buffer, n);
-  std::fclose(f);
-  return s;
-}
-
-// The caller's keys, each group sent when the door next waits with nothing
-// on the line (the door flushes what came ahead before each question).
-void CallerTypesWhenAsked(std::vector<std::string> groups) {
-  auto left = std::make_shared<std::vector<std::string>>(std::move(groups));
-  TestHost.onWait = [left] {
-    if (!SimModem[0].toDoor.empty() || left->empty()) return;
-    SimModem[0].toDoor = left->front();
-    left->erase(left->begin());
-  };
-}
 
 struct Outcome {
   int code;
-  std::string thought;
+  std::string thought;  // the thought file afterwards ("<none>" when absent)
   std::vector<std::string> files;
   std::size_t sent;
   std::uint32_t steps;
   bool handlerLeft;
+  int restores;         // times the terminals were put back
 };
 
 std::string NewThought(std::size_t lines) {
@@ -110,19 +52,11 @@ std::string NewThought(std::size_t lines) {
 // the caller; the local keyboard stays silent.
 template <typename Plan>
 Outcome RemoteVisit(std::vector<std::string> keys, Plan plan) {
-  for (const std::string& name : FolderFiles()) unlink(name.c_str());
+  for (const std::string& name : FilesIn()) unlink(name.c_str());
   WriteFile("QUILLBOX.THT", kOldThought);
   WriteFile("BADWORDS.DAT", kBadWords);
   TestHostInstall();
-  static char arg0[] = "quillbox", arg1[] = "/C:1", arg2[] = "/N:Jane_Doe";
-  static char* argv[] = {arg0, arg1, arg2, nullptr};
-  HostSetArguments(3, argv);
-  restores = 0;
-  Host.restoreTerminals = CountRestore;
-  realLineWrite = Host.lineWrite;
-  Host.lineWrite = CountingLineWrite;
-  dropCarrierAfter = static_cast<std::size_t>(-1);
-  lineChunk = static_cast<std::size_t>(-1);
+  TestSetArguments({"/C:1", "/N:Jane_Doe"});
   CallerTypesWhenAsked(std::move(keys));
   plan();
   Outcome out;
@@ -130,8 +64,9 @@ Outcome RemoteVisit(std::vector<std::string> keys, Plan plan) {
   out.sent = SimModem[0].fromDoor.size();
   out.steps = PcFaults.steps;
   out.handlerLeft = GetVector(DoorSession.IntVector) == SerialInterrupt;
-  out.files = FolderFiles();
-  out.thought = ReadFile("QUILLBOX.THT");
+  out.restores = TestHost.restores;
+  out.files = FilesIn();
+  out.thought = PathExists("QUILLBOX.THT") ? ReadFile("QUILLBOX.THT") : "<none>";
   return out;
 }
 
@@ -143,7 +78,7 @@ Outcome RemoteVisit(Plan plan) {
 void ExpectSound(const Outcome& out, const std::set<int>& codes, const std::string& what) {
   EXPECT_TRUE(codes.count(out.code) != 0) << what << ": exit code " << out.code;
   EXPECT_FALSE(out.handlerLeft) << what << ": the receive handler stayed on its vector";
-  EXPECT_GE(restores, 1) << what << ": the terminals were not put back";
+  EXPECT_GE(out.restores, 1) << what << ": the terminals were not put back";
   bool allowed = out.thought == kOldThought;
   for (std::size_t k = 1; k <= kNewLines.size(); ++k) allowed = allowed || out.thought == NewThought(k);
   EXPECT_TRUE(allowed) << what << ": thought file " << testing::PrintToString(out.thought);
@@ -170,7 +105,7 @@ TEST_F(LineFaults, TheRemoteVisitSaves) {
 TEST_F(LineFaults, CarrierDropsAfterEveryByteSent) {
   const std::size_t total = RemoteVisit([] {}).sent;
   for (std::size_t n = 0; n <= total; ++n) {
-    Outcome out = RemoteVisit([n] { dropCarrierAfter = n; });
+    Outcome out = RemoteVisit([n] { SimModem[0].hangUpAfter = n; });
     ExpectSound(out, {0}, "carrier lost after byte " + std::to_string(n));
   }
 }
@@ -220,28 +155,6 @@ TEST_F(LineFaults, EveryFileOperationFailingOnce) {
 
 // ------------------------------------------------------------ hostile callers
 
-std::string AllBytesShuffled(unsigned seed, const std::string& leaveOut) {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) {
-    if (leaveOut.find(static_cast<char>(b)) == std::string::npos) bytes += static_cast<char>(b);
-  }
-  std::mt19937 random(seed);
-  std::shuffle(bytes.begin(), bytes.end(), random);
-  return bytes;
-}
-
-std::vector<std::string> StoredLines(const std::string& file) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < file.size()) {
-    std::size_t end = file.find("\r\n", at);
-    if (end == std::string::npos) end = file.size();
-    lines.push_back(file.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
 class HostileCaller : public ::testing::TestWithParam<unsigned> {
  protected:
   TempFolder folder;
@@ -261,7 +174,7 @@ TEST_P(HostileCaller, EveryByteAtEveryPrompt) {
   std::size_t command = sent.find(kCommand);
   ASSERT_NE(command, std::string::npos);
   EXPECT_EQ(sent.substr(command + kCommand.size(), 7), "Save!\r\n");
-  std::vector<std::string> lines = StoredLines(out.thought);
+  std::vector<std::string> lines = CrLfLines(out.thought);
   ASSERT_GE(lines.size(), 3u);
   for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_LE(lines[i].size(), 70u);
 }
@@ -273,19 +186,13 @@ INSTANTIATE_TEST_SUITE_P(Seeds, HostileCaller, ::testing::Values(5u, 6u, 77u));
 // after ten lines and the thought is saved. The words hold none of the
 // review's command letters, so what is left of them is ignored there.
 TEST_F(LineFaults, HundredKibibytesAtOnce) {
-  std::mt19937 random(3);
-  std::string noise(100 * 1024, ' ');
-  for (char& c : noise) {
-    do {
-      c = static_cast<char>(random());
-    } while (c == 'y' || c == 'Y' || c == 'n' || c == 'N');
-  }
+  std::string noise = RandomBytesWithout(100 * 1024, 3, "yYnN");
   std::string words;
   while (words.size() < 100 * 1024) words += "the big brown fox jumped over the toy dog ";
   Outcome out = RemoteVisit({noise, "y", words, "s"}, [] {});
   ASSERT_EQ(out.code, 0) << TestHost.screen.substr(0, 300);
   EXPECT_NE(SimModem[0].fromDoor.find("Thats It! 10 Lines Max!"), std::string::npos);
-  std::vector<std::string> lines = StoredLines(out.thought);
+  std::vector<std::string> lines = CrLfLines(out.thought);
   ASSERT_EQ(lines.size(), 12u);
   for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_LE(lines[i].size(), 70u);
   EXPECT_FALSE(out.handlerLeft);
@@ -297,9 +204,9 @@ TEST_F(LineFaults, HundredKibibytesAtOnce) {
 TEST_F(LineFaults, KeysFarAheadOfTheEcho) {
   std::string lines;
   for (int i = 1; i <= 9; ++i) lines += "line number " + std::to_string(i) + " of the thought\r";
-  Outcome out = RemoteVisit({"y", lines + "\r", "s"}, [] { lineChunk = 1; });
+  Outcome out = RemoteVisit({"y", lines + "\r", "s"}, [] { SimModem[0].chunk = 1; });
   ASSERT_EQ(out.code, 0);
-  std::vector<std::string> stored = StoredLines(out.thought);
+  std::vector<std::string> stored = CrLfLines(out.thought);
   ASSERT_EQ(stored.size(), 11u);
   for (int i = 1; i <= 9; ++i) {
     EXPECT_EQ(stored[1 + i], "Line Number " + std::to_string(i) + " Of The Thought");

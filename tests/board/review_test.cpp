@@ -1,22 +1,20 @@
 // The review: normalised case, the bad-word screen, the command prompt, the
 // listing and the thought file, its replacement in one step included.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
-#include <functional>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/thought_board.h"
 #include "door/link/link_port.h"
 #include "door/startup/session.h"
-#include "platform/host/host.h"
 #include "platform/pc.h"
+#include "tests/support/folders.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 
@@ -42,17 +40,8 @@ void Typed(const std::vector<std::string>& lines) {
 }
 
 // Keys typed one at a time, each when the door next waits for input, so
-// that a flush before the read does not eat them.
-void TypeWhenAsked(const std::string& script, std::function<void(char)> onKey = nullptr) {
-  auto left = std::make_shared<std::string>(script);
-  TestHost.onWait = [left, onKey] {
-    if (left->empty() || !TestHost.keys.empty()) return;
-    char key = (*left)[0];
-    left->erase(0, 1);
-    if (onKey) onKey(key);
-    TestHost.keys = std::string(1, key);
-  };
-}
+// that a flush before the read does not eat them; the keyboard stays open.
+void TypeKeysWhenAsked(const std::string& keys) { TypeWhenAsked(OneByOne(keys), true); }
 
 // Runs the review passes as the visit does, until Save, Quit or Abort.
 void ReviewUntilDone() {
@@ -60,21 +49,6 @@ void ReviewUntilDone() {
     CarrierCheckpoint();
     ReviewThought();
   } while (!ReviewDone);
-}
-
-// Puts `watcher` in the place of the local screen.
-void WatchScreen(bool (*watcher)(const char*, std::size_t)) { Host.consoleWrite = watcher; }
-
-std::vector<std::string> FolderFiles() {
-  std::vector<std::string> names;
-  DIR* d = opendir(".");
-  while (dirent* e = d ? readdir(d) : nullptr) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  if (d) closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string Thought(const std::vector<std::string>& lines) {
@@ -202,7 +176,7 @@ TEST_F(Review, OnlyQAbortSaveListAreCommands) {
   for (const auto& c : cases) {
     Fresh();
     Typed({"hello"});
-    TypeWhenAsked(c.keys);
+    TypeKeysWhenAsked(c.keys);
     ReviewThought();
     EXPECT_TRUE(ReviewDone) << c.keys;
     EXPECT_EQ(TestHost.screen, kPrompt + c.after) << c.keys;
@@ -256,7 +230,7 @@ TEST_P(Save, StoresTheLayout) {
     ++lines;
   }
   EXPECT_EQ(TestHost.screen, "Save!\r\nSaving..." + std::string(lines - 2, '.'));
-  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"QUILLBOX.THT"});  // nothing left over
+  EXPECT_EQ(FilesIn(), std::vector<std::string>{"QUILLBOX.THT"});  // nothing left over
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,7 +261,7 @@ TEST_F(Review, SaveReplacesAFileOfAnotherCase) {
   folder.Write("quillbox.tht", "old\r\n");
   Typed({"new"});
   SaveThought();
-  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"quillbox.tht"});
+  EXPECT_EQ(FilesIn(), std::vector<std::string>{"quillbox.tht"});
   EXPECT_EQ(folder.Read("quillbox.tht"), Thought({"new"}));
 }
 
@@ -298,7 +272,7 @@ TEST_F(Review, SaveOverAReadOnlyThoughtIsAProgramError) {
   EXPECT_EQ(RunToExit(SaveThought), 1);
   EXPECT_EQ(TestHost.screen, "Save!\r\nProgram Error! Please Notify The Sysop!\r\n");
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), "old\r\n");
-  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"QUILLBOX.THT"});
+  EXPECT_EQ(FilesIn(), std::vector<std::string>{"QUILLBOX.THT"});
 }
 
 TEST_F(Review, SaveWhereNoFileCanBeMadeIsAProgramError) {
@@ -337,57 +311,46 @@ TEST_F(Review, FailedWriteKeepsTheOldThought) {
   EXPECT_EQ(code, PcFatalExitCode);
   EXPECT_NE(TestHost.screen.find("cannot write the thought file"), std::string::npos);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), "old\r\n");
-  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"QUILLBOX.THT"});
+  EXPECT_EQ(FilesIn(), std::vector<std::string>{"QUILLBOX.THT"});
 }
 
-bool MakeThoughtFileAFolderAtSaving(const char* bytes, std::size_t count) {
-  std::string text(bytes, count);
-  if (text == "Saving...") {
-    mkdir("QUILLBOX.THT", 0755);
-    // A file inside keeps the rename from replacing the folder.
-    FILE* f = std::fopen("QUILLBOX.THT/inside", "w");
-    if (f) std::fclose(f);
-  }
-  TestHost.screen += text;
-  return true;
+void MakeThoughtFileAFolderAtSaving(std::string_view text) {
+  // A file inside keeps the rename from replacing the folder.
+  if (text == "Saving...") WriteFile("QUILLBOX.THT/inside", "");
 }
 
 TEST_F(Review, FailedRenameErasesTheNewFile) {
   Typed({"hello"});
-  WatchScreen(MakeThoughtFileAFolderAtSaving);
+  TestHost.onScreenWrite = MakeThoughtFileAFolderAtSaving;
   EXPECT_EQ(RunToExit(SaveThought), PcFatalExitCode);
   EXPECT_NE(TestHost.screen.find("cannot replace the thought file"), std::string::npos);
-  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"QUILLBOX.THT"});
+  EXPECT_EQ(FilesIn(), std::vector<std::string>{"QUILLBOX.THT"});
 }
 
-bool TerminateAtFirstDot(const char* bytes, std::size_t count) {
-  if (std::string(bytes, count) == ".") HostSignalsSeen.terminate = SIGTERM;
-  TestHost.screen.append(bytes, count);
-  return true;
+void TerminateAtFirstDot(std::string_view text) {
+  if (text == ".") TestRaiseSignal(SIGTERM);
 }
 
 TEST_F(Review, SigtermDuringSaveKeepsTheOldThought) {
   folder.Write("QUILLBOX.THT", "old\r\n");
   Typed({"one", "two", "three"});
-  WatchScreen(TerminateAtFirstDot);
+  TestHost.onScreenWrite = TerminateAtFirstDot;
   EXPECT_EQ(RunToExit(SaveThought), 128 + SIGTERM);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), "old\r\n");
-  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"QUILLBOX.THT"});
+  EXPECT_EQ(FilesIn(), std::vector<std::string>{"QUILLBOX.THT"});
 }
 
 std::vector<std::string> NewFilesAtSaving;
 
-bool NoteNewFilesAtSaving(const char* bytes, std::size_t count) {
-  if (std::string(bytes, count) == "Saving...") NewFilesAtSaving = FolderFiles();
-  TestHost.screen.append(bytes, count);
-  return true;
+void NoteNewFilesAtSaving(std::string_view text) {
+  if (text == "Saving...") NewFilesAtSaving = FilesIn();
 }
 
 // Another node's Save in progress holds a file of the name this one would
 // take first: this Save takes another name and leaves that file alone.
 TEST_F(Review, AnotherNodesNewFileIsLeftAlone) {
   Typed({"mine"});
-  WatchScreen(NoteNewFilesAtSaving);
+  TestHost.onScreenWrite = NoteNewFilesAtSaving;
   SaveThought();
   ASSERT_EQ(NewFilesAtSaving.size(), 1u);
   std::string taken = NewFilesAtSaving[0];
@@ -402,7 +365,7 @@ TEST_F(Review, AnotherNodesNewFileIsLeftAlone) {
   EXPECT_EQ(folder.Read(taken), "the other node's thought, half written");
   std::vector<std::string> expected = {"QUILLBOX.THT", taken};
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(FolderFiles(), expected);
+  EXPECT_EQ(FilesIn(), expected);
 }
 
 // ---------------------------------------------------------------- list
@@ -431,7 +394,7 @@ TEST_F(Review, ListStopsAtSlot13) {
 TEST_F(Review, ListThenSave) {
   folder.Write("BADWORDS.DAT", "");
   Typed({"hELLO wORLD", "sECOND"});
-  TypeWhenAsked("ls");
+  TypeKeysWhenAsked("ls");
   ReviewUntilDone();
   EXPECT_EQ(TestHost.screen, kPrompt + "List!\r\n\r\n" + kName + "Hello World\r\nSecond\r\n" + kPrompt +
                                  "Save!\r\nSaving..." "..");
@@ -442,8 +405,8 @@ TEST_F(Review, EveryPassReadsTheListAfresh) {
   folder.Write("QUILLBOX.THT", "old\r\n");
   Typed({"hello world"});
   // The sysop adds an entry while the caller reads the listing.
-  TypeWhenAsked("ls", [this](char key) {
-    if (key == 'l') folder.Write("BADWORDS.DAT", "world\n");
+  TypeWhenAsked(OneByOne("ls"), true, [this](const std::string& key) {
+    if (key == "l") folder.Write("BADWORDS.DAT", "world\n");
   });
   EXPECT_EQ(RunToExit(ReviewUntilDone), 2);
   EXPECT_NE(TestHost.screen.find("World" + kUnwanted), std::string::npos);
@@ -452,13 +415,10 @@ TEST_F(Review, EveryPassReadsTheListAfresh) {
 
 // ---------------------------------------------------------------- carrier
 
-bool DropCarrierAtSecondDot(const char* bytes, std::size_t count) {
+void DropCarrierAtSecondDot(std::string_view text) {
   static int dots = 0;
-  std::string text(bytes, count);
   if (text == "Saving...") dots = 0;
   if (text == "." && ++dots == 2) SimModem[0].carrier = false;  // the caller hangs up
-  TestHost.screen += text;
-  return true;
 }
 
 // A remote caller on COM1 whose keys the test types at the local keyboard.
@@ -472,26 +432,23 @@ TEST_F(Review, CarrierLostDuringSaveStoresTheLinesSoFar) {
   Remote();
   folder.Write("QUILLBOX.THT", "old\r\n");
   Typed({"one", "two", "three", "four"});
-  WatchScreen(DropCarrierAtSecondDot);
+  TestHost.onScreenWrite = DropCarrierAtSecondDot;
   SaveThought();
   EXPECT_TRUE(ReviewDone);
   EXPECT_EQ(TestHost.screen, "Save!\r\nSaving..." "..");
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), Thought({"one", "two"}));
-  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"QUILLBOX.THT"});
+  EXPECT_EQ(FilesIn(), std::vector<std::string>{"QUILLBOX.THT"});
 }
 
-bool DropCarrierAtFirstLine(const char* bytes, std::size_t count) {
-  std::string text(bytes, count);
-  if (text.rfind("one", 0) == 0) SimModem[0].carrier = false;  // the caller hangs up
-  TestHost.screen += text;
-  return true;
+void DropCarrierAtFirstLine(std::string_view text) {
+  if (text.substr(0, 3) == "one") SimModem[0].carrier = false;  // the caller hangs up
 }
 
 TEST_F(Review, CarrierLostDuringListEndsAtTheNextPrompt) {
   Remote();
   Typed({"one", "two", "three"});
-  TypeWhenAsked("l");
-  WatchScreen(DropCarrierAtFirstLine);
+  TypeKeysWhenAsked("l");
+  TestHost.onScreenWrite = DropCarrierAtFirstLine;
   EXPECT_EQ(RunToExit(ReviewUntilDone), 0);
   std::string screen = TestHost.screen;
   std::string listed = kPrompt + "List!\r\n\r\n" + kName + "one\r\n";

@@ -4,19 +4,10 @@
 #include <string>
 
 #include "board/thought_board.h"
+#include "tests/support/folders.h"
 #include "tests/support/test_host.h"
 
 namespace {
-
-// Types the answer once the question waits (it first flushes what was typed
-// ahead).
-void AnswerWhenAsked(const char* answer) {
-  TestHost.onWait = [answer] {
-    if (TestHost.keyboardEnds) return;
-    TestHost.keys = answer;
-    TestHost.keyboardEnds = true;
-  };
-}
 
 // A thought file of more lines than CurrentLine counts to (16-bit): the
 // lines past the 13th go to the scratch text, however many there are.
@@ -27,7 +18,7 @@ TEST(StoredThought, MoreLinesThanTheLineCounterHolds) {
   for (int i = 1; i <= 13; ++i) file += "line " + std::to_string(i) + "\r\n";
   file += std::string(70000, '\r') + "last\r\n";
   folder.Write(ThoughtFileName, file);
-  AnswerWhenAsked("n");
+  TypeWhenAsked({"n"});
   ClearThoughtLines();
   ThoughtLines[0] = "unused";
   ASSERT_EQ(RunToExit(ShowStoredThought), -1) << TestHost.screen.substr(0, 200);

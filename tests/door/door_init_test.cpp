@@ -4,14 +4,15 @@
 #include <sys/stat.h>
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "door/common/file_probes.h"
 #include "door/startup/door_init.h"
 #include "door/startup/session.h"
-#include "platform/host/host.h"
+#include "tests/support/case_names.h"
+#include "tests/support/folders.h"
+#include "tests/support/start_up.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -27,8 +28,6 @@ struct InitCase {
   std::function<void()> before = nullptr;  // what an earlier drop file left
   const char* hallOfFameName = "";
 };
-
-void PrintTo(const InitCase& c, std::ostream* out) { *out << c.name; }
 
 // The code on the report's "ERROR n" line, or kStarts when none was shown.
 int ShownCode(const std::string& screen) {
@@ -51,20 +50,14 @@ TEST_P(DoorInitTest, Outcome) {
   const InitCase& c = GetParam();
   TestHostInstall();
   TempFolder folder;
-  PcSetProgramPath("/opt/bbs/doors/quillbox");
-  std::vector<std::string> args = c.args;  // the strings live while DoorInit reads them
-  std::vector<char*> argv{const_cast<char*>("quillbox")};
-  for (std::string& a : args) argv.push_back(a.data());
-  HostSetArguments(static_cast<int>(argv.size()), argv.data());
+  TestSetProgramPath("/opt/bbs/doors/quillbox");
   CharSet extras;
   extras.Add('+');
   extras.Add('-');
   extras.Add('e');
-  DoorSession.CallerName = "Sysop";
   if (c.before) c.before();
 
-  int exitCode = RunToExit(
-      [&] { DoorInit("FERNWICK.DOC", c.hallOfFameName, "QUILLBOX.ERR", "QUILLBOX", "1.2", extras); });
+  int exitCode = RunDoorInit(c.args, c.hallOfFameName, extras);
 
   if (c.code == kStarts) {
     EXPECT_EQ(exitCode, -1) << TestHost.screen;

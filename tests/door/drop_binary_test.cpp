@@ -6,27 +6,19 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <ostream>
 #include <string>
-#include <vector>
 
 #include "core/numbers.h"
-#include "door/startup/door_init.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"
-#include "platform/host/host.h"
+#include "tests/support/case_names.h"
+#include "tests/support/drop_file_test.h"
+#include "tests/support/folders.h"
+#include "tests/support/start_up.h"
 #include "tests/support/test_host.h"
 
 namespace {
-
-// Cases print as their names in the test list.
-template <typename T>
-  requires requires(const T& c) { c.name; }
-void PrintTo(const T& c, std::ostream* os) {
-  *os << c.name;
-}
 
 using namespace std::string_literals;
 
@@ -49,22 +41,8 @@ std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), ' ');
 }
 
-void WriteFile(const std::string& relative, const std::string& bytes) {
-  std::filesystem::path path(relative);
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(relative, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-class DropBinary : public ::testing::Test {
+class DropBinary : public DropFileTest {
  protected:
-  void SetUp() override {
-    TestHostInstall();
-    DoorInitArgs.LogFileName = "QUILLBOX.ERR";
-    DoorInitArgs.ProgramName = "QUILLBOX";
-    DoorSession.CallerName = "Sysop";
-    DoorSession.PageLength = 24;
-  }
   int ReadRecord(char letter, const std::string& switchText, const char* fileName = nullptr) {
     DropRecordLayout layout = *DropRecordLayoutFor(letter);
     if (fileName != nullptr) layout.FileName = fileName;
@@ -73,25 +51,7 @@ class DropBinary : public ::testing::Test {
   int ReadFixed(const std::string& fileName, const std::string& switchText) {
     return RunToExit([&] { ReadFixedDropFile(fileName, switchText); });
   }
-  TempFolder folder;
 };
-
-// Switches met before the drop file, set as DoorInit leaves them.
-struct Before {
-  bool switchC = false, switchI = false, localForced = false, switchN = false;
-};
-
-void Apply(const Before& before) {
-  DoorSession.SwitchCSeen = before.switchC;
-  DoorSession.SwitchISeen = before.switchI;
-  if (before.switchC || before.switchI) DoorSession.LocalOnly = false;
-  DoorSession.LocalForced = before.localForced;
-  if (before.switchN) {
-    DoorSession.SwitchNSeen = true;
-    DoorSession.CallerNameKnown = true;
-    DoorSession.CallerName = "Bob Smith";
-  }
-}
 
 struct Expected {
   std::string callerName;
@@ -124,7 +84,7 @@ void ExpectSession(const Expected& e) {
 struct BinaryCase {
   const char* name;
   std::string bytes;
-  Before before;
+  EarlierSwitches before;
   Expected expected;
 };
 
@@ -170,7 +130,7 @@ class PCBoardRecords : public DropBinary, public ::testing::WithParamInterface<B
 TEST_P(PCBoardRecords, FillTheSession) {
   const BinaryCase& c = GetParam();
   WriteFile("PCBOARD.SYS", c.bytes);
-  Apply(c.before);
+  SetEarlierSwitches(c.before);
   ASSERT_EQ(ReadRecord('P', "/P"), -1) << TestHost.screen;
   ExpectSession(c.expected);
 }
@@ -240,7 +200,7 @@ class LastUserRecords : public DropBinary, public ::testing::WithParamInterface<
 TEST_P(LastUserRecords, FillTheSession) {
   const BinaryCase& c = GetParam();
   WriteFile("LASTUSER.DAT", c.bytes);
-  Apply(c.before);
+  SetEarlierSwitches(c.before);
   ASSERT_EQ(ReadRecord('O', "/O"), -1) << TestHost.screen;
   ExpectSession(c.expected);
 }
@@ -335,7 +295,7 @@ struct FixedCase {
   const char* name;
   const char* fileName;
   std::string bytes;
-  Before before;
+  EarlierSwitches before;
   Expected expected;
 };
 
@@ -344,7 +304,7 @@ class FixedLayouts : public DropBinary, public ::testing::WithParamInterface<Fix
 TEST_P(FixedLayouts, FillTheSession) {
   const FixedCase& c = GetParam();
   WriteFile(c.fileName, c.bytes);
-  Apply(c.before);
+  SetEarlierSwitches(c.before);
   ASSERT_EQ(ReadFixed(c.fileName, "/7"), -1) << TestHost.screen;
   ExpectSession(c.expected);
 }
@@ -445,17 +405,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------------- through DoorInit
-
-int RunDoorInit(std::vector<std::string> args) {
-  static std::vector<std::string> kept;
-  kept = std::move(args);
-  kept.insert(kept.begin(), "quillbox");
-  static std::vector<char*> argv;
-  argv.clear();
-  for (std::string& arg : kept) argv.push_back(arg.data());
-  HostSetArguments(static_cast<int>(argv.size()), argv.data());
-  return RunToExit([] { DoorInit("FERNWICK.DOC", "", "QUILLBOX.ERR", "QUILLBOX", "1.2", {}); });
-}
 
 TEST_F(DropBinary, NameSwitchAfterTheDropFileSetsTheNameAgain) {
   WriteFile("PCBOARD.SYS", PCBoard(kJohn25, 45, "L"));

@@ -5,28 +5,21 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "core/numbers.h"
-#include "door/startup/door_init.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"
-#include "platform/host/host.h"
+#include "tests/support/case_names.h"
+#include "tests/support/door_sys.h"
+#include "tests/support/drop_file_test.h"
+#include "tests/support/folders.h"
+#include "tests/support/start_up.h"
 #include "tests/support/test_host.h"
 
 namespace {
-
-// Cases print as their names in the test list.
-template <typename T>
-  requires requires(const T& c) { c.name; }
-void PrintTo(const T& c, std::ostream* os) {
-  *os << c.name;
-}
 
 using LineMap = std::map<int, std::string>;
 
@@ -43,38 +36,8 @@ std::string Lines(const LineMap& lines, const std::string& end = "\r\n") {
   return bytes;
 }
 
-void WriteFile(const std::string& relative, const std::string& bytes) {
-  std::filesystem::path path(relative);
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(relative, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string FixturePath(const std::string& name) {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "dropfiles" /
-          name)
-      .string();
-}
-
-std::string ReadFixture(const std::string& name) {
-  std::ifstream in(FixturePath(name), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A fresh process in a temporary folder, with the start values DoorInit
-// sets before it reads the switches.
-class DropText : public ::testing::Test {
+class DropText : public DropFileTest {
  protected:
-  void SetUp() override {
-    TestHostInstall();
-    DoorInitArgs.LogFileName = "QUILLBOX.ERR";
-    DoorInitArgs.ProgramName = "QUILLBOX";
-    DoorSession.CallerName = "Sysop";
-    DoorSession.PageLength = 24;
-  }
-
   // Reads with the layout of the switch letter, the file name replaced
   // when given (as DoorInit does for the numbered kinds).
   int Read(char letter, const std::string& switchText, const char* fileName = nullptr) {
@@ -82,8 +45,6 @@ class DropText : public ::testing::Test {
     if (fileName != nullptr) layout.FileName = fileName;
     return RunToExit([&] { ReadTextDropFile(layout, switchText); });
   }
-
-  TempFolder folder;
 };
 
 // ------------------------------------------------------------------ kinds
@@ -296,8 +257,7 @@ TEST_F(DropText, NameLineIsCutAt39AndKeepsItsSpaces) {
   ASSERT_EQ(Read('D', "/D"), -1);
   EXPECT_EQ(DoorSession.CallerName.View(), std::string(39, 'N'));
 
-  TestHostInstall();
-  DoorSession.CallerName = "Sysop";
+  StartAsDoorInit();
   WriteFile("DOOR.SYS", Lines({{1, "  JOHN DOE   "}, {4, "45"}}));
   ASSERT_EQ(Read('D', "/D"), -1);
   EXPECT_EQ(DoorSession.CallerName.View(), "  JOHN DOE   ");
@@ -528,16 +488,7 @@ class Order : public DropText, public ::testing::WithParamInterface<OrderCase> {
 TEST_P(Order, EarlierSwitchesAndLocalSigns) {
   const OrderCase& c = GetParam();
   WriteFile(c.written, Lines(c.lines));
-  // Switches met before the drop file, as DoorInit leaves them.
-  DoorSession.SwitchCSeen = c.switchC;
-  DoorSession.SwitchISeen = c.switchI;
-  if (c.switchC || c.switchI) DoorSession.LocalOnly = false;
-  DoorSession.LocalForced = c.localForced;
-  if (c.switchN) {
-    DoorSession.SwitchNSeen = true;
-    DoorSession.CallerNameKnown = true;
-    DoorSession.CallerName = "Bob Smith";
-  }
+  SetEarlierSwitches({c.switchC, c.switchI, c.localForced, c.switchN});
   ASSERT_EQ(Read(c.letter, std::string("/") + c.letter), -1) << TestHost.screen;
   EXPECT_EQ(DoorSession.CallerName.View(), c.callerName);
   EXPECT_TRUE(DoorSession.CallerNameKnown);
@@ -625,20 +576,8 @@ struct LineEndCase {
 
 class LineEnds : public DropText, public ::testing::WithParamInterface<LineEndCase> {};
 
-// A full 52-line DOOR.SYS in the line-end forms BBS software writes.
-std::string FullDoorSys(const std::string& end, bool mixed) {
-  LineMap lines;
-  for (int n = 1; n <= 52; ++n) lines[n] = "field " + std::to_string(n);
-  lines[1] = "COM2:";
-  lines[10] = "JOHN DOE";
-  lines[19] = "45";
-  lines[21] = "24";
-  if (!mixed) return Lines(lines, end);
-  std::string bytes;
-  for (auto& [n, text] : lines) bytes += text + (n % 3 == 0 ? "\n" : "\r\n");
-  return bytes;
-}
-
+// The full DOOR.SYS on COM2 reads the same in every line-end form BBS
+// software writes.
 TEST_P(LineEnds, ReadTheSame) {
   WriteFile("DOOR.SYS", GetParam().bytes);
   ASSERT_EQ(Read('S', "/S"), -1) << TestHost.screen;
@@ -652,13 +591,13 @@ TEST_P(LineEnds, ReadTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineEnds,
-    ::testing::Values(LineEndCase{"CrLf", FullDoorSys("\r\n", false)},
-                      LineEndCase{"LfOnly", FullDoorSys("\n", false)},
-                      LineEndCase{"CrOnly", FullDoorSys("\r", false)},
-                      LineEndCase{"Mixed", FullDoorSys("", true)},
-                      LineEndCase{"CrLfThenCtrlZ", FullDoorSys("\r\n", false) + "\x1a"},
+    ::testing::Values(LineEndCase{"CrLf", FullDoorSys("COM2:", "\r\n")},
+                      LineEndCase{"LfOnly", FullDoorSys("COM2:", "\n")},
+                      LineEndCase{"CrOnly", FullDoorSys("COM2:", "\r")},
+                      LineEndCase{"Mixed", FullDoorSys("COM2:", "\r\n", true)},
+                      LineEndCase{"CrLfThenCtrlZ", FullDoorSys("COM2:", "\r\n") + "\x1a"},
                       LineEndCase{"LfWithoutFinalEnd",
-                                  FullDoorSys("\n", false).substr(0, FullDoorSys("\n", false).size() - 1)}),
+                                  FullDoorSys("COM2:", "\n").substr(0, FullDoorSys("COM2:", "\n").size() - 1)}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DropText, CrLfIsOneLineEndNotTwo) {
@@ -689,9 +628,8 @@ class RealFixtures : public DropText, public ::testing::WithParamInterface<Fixtu
 
 TEST_P(RealFixtures, ReadAsTheBbsMeantThem) {
   const FixtureCase& c = GetParam();
-  std::string bytes = ReadFixture(c.fixture);
-  ASSERT_FALSE(bytes.empty()) << FixturePath(c.fixture);
-  WriteFile(std::string("node/") + c.written, bytes);
+  ASSERT_TRUE(CopyDropFileFixture(c.fixture, std::string("node/") + c.written))
+      << DropFileFixturePath(c.fixture);
   ASSERT_EQ(Read(c.letter, std::string("/") + c.letter + ":node", c.fileName), -1)
       << TestHost.screen;
   EXPECT_EQ(DoorSession.CallerName.View(), c.callerName);
@@ -730,14 +668,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DropText, RealLfOnlyFileReadsAsItsCrLfForm) {
   // The Mystic file as its writer meant it, with CR LF: the same fields.
-  std::string lf = ReadFixture("dextercf-demoscene/DOOR.SYS");
+  std::string lf = ReadFile(DropFileFixturePath("dextercf-demoscene/DOOR.SYS"));
+  ASSERT_FALSE(lf.empty());
   std::string crlf;
   for (char ch : lf) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
   DoorSessionRecord results[2];
   for (int i = 0; i < 2; ++i) {
-    TestHostInstall();
-    DoorInitArgs.LogFileName = "QUILLBOX.ERR";
-    DoorSession.PageLength = 24;
+    StartAsDoorInit();
     WriteFile("DOOR.SYS", i == 0 ? lf : crlf);
     ASSERT_EQ(Read('S', "/S"), -1) << TestHost.screen;
     results[i] = DoorSession;
@@ -751,19 +688,8 @@ TEST_F(DropText, RealLfOnlyFileReadsAsItsCrLfForm) {
 
 // ------------------------------------------------------- through DoorInit
 
-int RunDoorInit(std::vector<std::string> args) {
-  static std::vector<std::string> kept;
-  kept = std::move(args);
-  kept.insert(kept.begin(), "quillbox");
-  static std::vector<char*> argv;
-  argv.clear();
-  for (std::string& arg : kept) argv.push_back(arg.data());
-  HostSetArguments(static_cast<int>(argv.size()), argv.data());
-  return RunToExit([] { DoorInit("FERNWICK.DOC", "", "QUILLBOX.ERR", "QUILLBOX", "1.2", {}); });
-}
-
 TEST_F(DropText, DoorSysOnCom2GivesTheRemoteSession) {
-  WriteFile("bbs/DOOR.SYS", FullDoorSys("\r\n", false));
+  WriteFile("bbs/DOOR.SYS", FullDoorSys("COM2:", "\r\n"));
   ASSERT_EQ(RunDoorInit({"/S:" + folder.path() + "/bbs"}), -1) << TestHost.screen;
   EXPECT_EQ(DoorSession.CallerName.View(), "JOHN DOE");
   EXPECT_TRUE(DoorSession.CallerNameKnown);

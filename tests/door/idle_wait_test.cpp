@@ -9,7 +9,6 @@
 #include "door/link/link_port.h"
 #include "door/startup/session.h"
 #include "platform/bios.h"
-#include "platform/host/host.h"
 #include "platform/ports.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
@@ -22,11 +21,6 @@ struct Wake {
 };
 std::vector<Wake> sleeps;
 
-// A host that sleeps for the whole time asked when nothing comes.
-void SleepingWait(int timeoutMs, HostWaitLines) {
-  sleeps.push_back({BiosTickCount(), SimModem[0].fromDoor.size()});
-  TestHost.nanos += static_cast<std::uint64_t>(timeoutMs) * 1000000u;
-}
 
 void NoHandler() {}
 
@@ -37,7 +31,9 @@ TEST(RemoteKeyWait, SleepsUntilTheBellAndTheTimeOut) {
   SetVector(0x0C, NoHandler);
   DoorOpenPort();
   sleeps.clear();
-  Host.wait = SleepingWait;
+  // A host that sleeps for the whole time asked when nothing comes.
+  TestHost.waitsSleepThrough = true;
+  TestHost.onWait = [] { sleeps.push_back({BiosTickCount(), SimModem[0].fromDoor.size()}); };
   AdvanceTicks(0);
   std::uint32_t start = BiosTickCount();
 

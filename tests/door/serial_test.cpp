@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "door/link/caller_input.h"
 #include "door/link/caller_output.h"
@@ -14,7 +16,6 @@
 #include "platform/bios.h"
 #include "platform/idle.h"
 #include "platform/pc.h"
-#include "platform/pc_internal.h"
 #include "platform/ports.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
@@ -180,7 +181,7 @@ TEST(SerialSend, CtsGate) {
       if (++waits == 100) SimModem[0].cts = true;
     };
     SerialSend('x');
-    PortsFlushOutput();
+    TestFlushLines();
     EXPECT_EQ(SimModem[0].fromDoor, "x");
     EXPECT_EQ(waits >= 100, ctsFlow) << ctsFlow;
   }
@@ -206,7 +207,7 @@ TEST(SerialSend, AStalledLineEndsTheDoorAfter60Seconds) {
     if (!carrierCheck) SimModem[0].carrier = false;
     std::uint32_t start = BiosTickCount();
     std::uint32_t ended = 0;
-    TestHost.onScreenWrite = [&] {
+    TestHost.onScreenWrite = [&](std::string_view) {
       if (ended == 0) ended = BiosTickCount();
     };
     EXPECT_EQ(RunToExit([] { SerialSend('x'); }), 0);

@@ -1,84 +1,90 @@
-// The time allowance rules and the record's start values.
+// The time allowance rules, through DoorInit's /Z and drop-file switches in
+// the order given, and the record's start values.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "door/startup/drop_files.h"
 #include "door/startup/session.h"
+#include "tests/support/case_names.h"
+#include "tests/support/folders.h"
+#include "tests/support/start_up.h"
 #include "tests/support/test_host.h"
 
 namespace {
 
-constexpr int kNoTimeField = -1000;  // a drop file with no time line
-constexpr int kNoDropFile = -2000;
+constexpr int kNoDropFile = -1000;
 
 struct AllowanceCase {
   const char* name;
-  int zBefore;       // /Z value met before the drop file, or -1
-  int offered;       // minutes offered by the drop file, kNoTimeField or kNoDropFile
-  int zAfter;        // /Z value met after the drop file, or -1
+  std::vector<std::string> switches;  // "/D" reads a Door.Sys offering `offered` minutes
+  int offered;                        // or kNoDropFile
   int minutesLeft;
   bool limitActive;
 };
 
-class AllowanceTest : public ::testing::TestWithParam<AllowanceCase> {};
-
-void DropFileOffers(int minutes) {
-  DoorSession.DropFileSeen = true;
-  if (minutes != kNoTimeField) {
-    ApplyTimeAllowance(static_cast<std::int16_t>(minutes));
-  } else {
-    DoorSession.TimeLimitActive = false;
-  }
+// A short Door.Sys of a local caller: name, port "0", -, minutes.
+std::string DoorSysOffering(int minutes) {
+  return "JOHN DOE\r\n0\r\n\r\n" + std::to_string(minutes) + "\r\n";
 }
 
-void SwitchZ(int value) {
-  DoorSession.SwitchZSeen = true;
-  DoorSession.MaxDoorMinutes = static_cast<std::uint8_t>(value);
-  ApplyMaxDoorTime();
-}
+class Allowance : public ::testing::Test {
+ protected:
+  void SetUp() override { TestHostInstall(); }
+  TempFolder folder;
+};
+
+class AllowanceTest : public Allowance, public ::testing::WithParamInterface<AllowanceCase> {};
 
 TEST_P(AllowanceTest, MinutesAndFlag) {
-  TestHostInstall();
   const AllowanceCase& c = GetParam();
-  if (c.zBefore >= 0) SwitchZ(c.zBefore);
-  if (c.offered != kNoDropFile) DropFileOffers(c.offered);
-  if (c.zAfter >= 0) SwitchZ(c.zAfter);
+  if (c.offered != kNoDropFile) folder.Write("DOOR.SYS", DoorSysOffering(c.offered));
+  ASSERT_EQ(RunDoorInit(c.switches), -1) << TestHost.screen;
   EXPECT_EQ(DoorSession.MinutesLeft, c.minutesLeft);
   EXPECT_EQ(DoorSession.TimeLimitActive, c.limitActive);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AllowanceTest,
-    ::testing::Values(AllowanceCase{"TenMinutes", -1, 10, -1, 8, true},
-                      AllowanceCase{"NineMinutes", -1, 9, -1, 8, true},
-                      AllowanceCase{"ElevenMinutes", -1, 11, -1, 9, true},
-                      AllowanceCase{"FiveMinutes", -1, 5, -1, 8, true},
-                      AllowanceCase{"Negative", -1, -5, -1, 8, true},
-                      AllowanceCase{"CappedAtFifty", -1, 75, -1, 50, true},
-                      AllowanceCase{"ZBeforeCaps", 20, 45, -1, 18, true},
-                      AllowanceCase{"ZAloneTwenty", 20, kNoDropFile, -1, 18, true},
-                      AllowanceCase{"ZAloneZero", 0, kNoDropFile, -1, 50, true},
-                      AllowanceCase{"ZAloneOne", 1, kNoDropFile, -1, 50, true},
-                      AllowanceCase{"ZAloneTwo", 2, kNoDropFile, -1, 0, true},
-                      AllowanceCase{"ZTwoBeforeDropFile", 2, 45, -1, 0, true},
-                      AllowanceCase{"ZAfterLowers", -1, 45, 30, 28, true},
-                      AllowanceCase{"ZThenNoTimeField", 30, kNoTimeField, -1, 28, false}),
+    ::testing::Values(AllowanceCase{"TenMinutes", {"/D"}, 10, 8, true},
+                      AllowanceCase{"NineMinutes", {"/D"}, 9, 8, true},
+                      AllowanceCase{"ElevenMinutes", {"/D"}, 11, 9, true},
+                      AllowanceCase{"FiveMinutes", {"/D"}, 5, 8, true},
+                      AllowanceCase{"Negative", {"/D"}, -5, 8, true},
+                      AllowanceCase{"CappedAtFifty", {"/D"}, 75, 50, true},
+                      AllowanceCase{"ZBeforeCaps", {"/Z:20", "/D"}, 45, 18, true},
+                      AllowanceCase{"ZAloneTwenty", {"/Z:20"}, kNoDropFile, 18, true},
+                      AllowanceCase{"ZAloneZero", {"/Z:0"}, kNoDropFile, 50, true},
+                      AllowanceCase{"ZAloneOne", {"/Z:1"}, kNoDropFile, 50, true},
+                      AllowanceCase{"ZAloneTwo", {"/Z:2"}, kNoDropFile, 0, true},
+                      AllowanceCase{"ZTwoBeforeDropFile", {"/Z:2", "/D"}, 45, 0, true},
+                      AllowanceCase{"ZAfterLowers", {"/D", "/Z:30"}, 45, 28, true},
+                      // /9 counts as the drop file, one without a time line.
+                      AllowanceCase{"SwitchNineThenZLeavesNoLimit", {"/9", "/Z:30"}, kNoDropFile,
+                                    0, false}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Allowance, ZAfterKeepsTheDropFilesStartTime) {
-  TestHostInstall();
-  TestHost.hour = 10;
-  DropFileOffers(45);
-  TestHost.hour = 11;
-  SwitchZ(30);
-  EXPECT_EQ(DoorSession.StartTime.hour, 10);
+// A drop-file kind without a time line, read after /Z: the limit is off,
+// and the minutes /Z left stay as they were.
+TEST_F(Allowance, ZThenADropFileWithoutATimeLine) {
+  ASSERT_EQ(RunDoorInit({"/Z:30"}), -1) << TestHost.screen;
+  TextDropLayout layout = {"NoTime.Dat", 1, NoLine, true, NoLine, 2, 1, ExtraNone};
+  folder.Write("NOTIME.DAT", DoorSysOffering(45));
+  ASSERT_EQ(RunToExit([&] { ReadTextDropFile(layout, "/X"); }), -1) << TestHost.screen;
   EXPECT_EQ(DoorSession.MinutesLeft, 28);
+  EXPECT_FALSE(DoorSession.TimeLimitActive);
 }
 
-TEST(Allowance, SwitchNineThenZLeavesNoLimit) {
-  TestHostInstall();
-  DoorSession.DropFileSeen = true;  // what /9 does
-  SwitchZ(30);
-  EXPECT_EQ(DoorSession.MinutesLeft, 0);
-  EXPECT_FALSE(DoorSession.TimeLimitActive);
+TEST_F(Allowance, ZAfterKeepsTheDropFilesStartTime) {
+  folder.Write("DOOR.SYS", DoorSysOffering(45));
+  // The drop file is read at 10 o'clock; every later look at the clock
+  // finds 11.
+  TestHost.hour = 10;
+  TestHost.onLocalTime = [] { TestHost.hour = 11; };
+  ASSERT_EQ(RunDoorInit({"/D", "/Z:30"}), -1) << TestHost.screen;
+  EXPECT_EQ(DoorSession.StartTime.hour, 10);
+  EXPECT_EQ(DoorSession.MinutesLeft, 28);
 }
 
 TEST(SessionRecord, StartValues) {

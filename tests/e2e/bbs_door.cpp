@@ -1,65 +1,20 @@
 #include "tests/e2e/bbs_door.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/child_io.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-
-namespace {
-
-void WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-// Reads what waits on fd for up to timeoutMs into `into`.
-void ReadInto(int fd, std::string& into, int timeoutMs) {
-  if (fd < 0) {
-    usleep(static_cast<useconds_t>(timeoutMs) * 1000);
-    return;
-  }
-  pollfd p = {fd, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return;
-  char buf[4096];
-  ssize_t n = read(fd, buf, sizeof buf);
-  if (n > 0) {
-    into.append(buf, static_cast<std::size_t>(n));
-  } else {
-    usleep(10000);  // the slave is not open (any more)
-  }
-}
-
-}  // namespace
 
 BbsDoor::BbsDoor(const BbsDoorOptions& options) {
   winsize size = {25, 80, 0, 0};
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) std::abort();
-  if (pid_ == 0) {
-    if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm", 1);
-    setenv("LANG", options.utf8 ? "C.UTF-8" : "C", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_CTYPE");
-    for (const std::string& e : options.env) putenv(strdup(e.c_str()));
-    std::vector<char*> argv;
-    argv.push_back(strdup(QUILLBOX_BINARY));
-    for (const std::string& a : options.args) argv.push_back(strdup(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+  child_.pid = forkpty(&master_, nullptr, nullptr, &size);
+  if (child_.pid < 0) std::abort();
+  if (child_.pid == 0) {
+    ExecDoor(options);
   }
   if (fcntl(master_, F_SETFD, FD_CLOEXEC) != 0) std::abort();
   slaveKeep_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -67,10 +22,7 @@ BbsDoor::BbsDoor(const BbsDoorOptions& options) {
 }
 
 BbsDoor::~BbsDoor() {
-  if (!reaped_ && pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  KillChild(child_);
   if (master_ >= 0) close(master_);
   if (slaveKeep_ >= 0) close(slaveKeep_);
 }
@@ -80,13 +32,7 @@ void BbsDoor::Send(const std::string& bytes) { WriteAll(master_, bytes); }
 void BbsDoor::Drain(int timeoutMs) { ReadInto(master_, received_, timeoutMs); }
 
 bool BbsDoor::WaitFor(const std::string& text, int timeoutMs, std::size_t from) {
-  long end = NowMs() + timeoutMs;
-  while (received_.find(text, from) == std::string::npos) {
-    long left = end - NowMs();
-    if (left <= 0) return false;
-    Drain(static_cast<int>(left < 50 ? left : 50));
-  }
-  return true;
+  return ReadUntil(received_, text, from, timeoutMs, [this](int ms) { Drain(ms); });
 }
 
 void WaitUntilDoorIdle(pid_t pid) {
@@ -105,7 +51,7 @@ void WaitUntilDoorIdle(pid_t pid) {
   }
 }
 
-void BbsDoor::WaitUntilIdle() { WaitUntilDoorIdle(pid_); }
+void BbsDoor::WaitUntilIdle() { WaitUntilDoorIdle(child_.pid); }
 
 bool BbsDoor::WaitForHangUp(int timeoutMs) {
   if (slaveKeep_ >= 0) close(slaveKeep_);
@@ -131,23 +77,7 @@ void BbsDoor::CloseMaster() {
 }
 
 int BbsDoor::Wait(int timeoutMs) {
-  long end = NowMs() + timeoutMs;
-  while (!reaped_) {
-    pid_t r = waitpid(pid_, &status_, WNOHANG);
-    if (r == pid_) {
-      reaped_ = true;
-      break;
-    }
-    if (NowMs() > end) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
-      reaped_ = true;
-      return -1;
-    }
-    Drain(10);
-  }
-  for (int i = 0; i < 5; ++i) Drain(5);
-  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  return WaitForExit(child_, timeoutMs, [this](int ms) { Drain(ms); });
 }
 
 termios BbsDoor::ModesNow() const {
@@ -172,13 +102,7 @@ SpareTerminal::~SpareTerminal() {
 void SpareTerminal::Type(const std::string& bytes) { WriteAll(master_, bytes); }
 
 bool SpareTerminal::WaitFor(const std::string& text, int timeoutMs) {
-  long end = NowMs() + timeoutMs;
-  while (screen_.find(text) == std::string::npos) {
-    long left = end - NowMs();
-    if (left <= 0) return false;
-    ReadInto(master_, screen_, static_cast<int>(left < 50 ? left : 50));
-  }
-  return true;
+  return ReadUntil(screen_, text, 0, timeoutMs, [this](int ms) { ReadInto(master_, screen_, ms); });
 }
 
 termios SpareTerminal::ModesNow() const {

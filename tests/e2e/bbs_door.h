@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
-struct BbsDoorOptions {
-  std::string folder;               // working folder of the door
-  std::vector<std::string> args;    // command-line switches
-  std::vector<std::string> env;     // extra NAME=VALUE entries
-  bool utf8 = false;                // LANG=C.UTF-8 rather than LANG=C
-};
+#include "tests/e2e/child_io.h"
+
+using BbsDoorOptions = DoorOptions;
 
 class BbsDoor {
  public:
@@ -45,17 +42,15 @@ class BbsDoor {
   // The pty's modes now, and as forkpty() made them.
   termios ModesNow() const;
   const termios& ModesBefore() const { return before_; }
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return child_.pid; }
 
  private:
   void Drain(int timeoutMs);
   int master_ = -1;
   int slaveKeep_ = -1;  // the test's own look at the pty's modes
-  pid_t pid_ = -1;
+  Child child_;
   std::string received_;
   termios before_{};
-  bool reaped_ = false;
-  int status_ = 0;
 };
 
 // Waits (up to two seconds) until the door with this pid sleeps in its

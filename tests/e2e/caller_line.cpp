@@ -1,11 +1,9 @@
 #include "tests/e2e/caller_line.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/child_io.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,26 +46,10 @@ void CallerLine::DoorStarted() {
   }
 }
 
-void CallerLine::Send(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+void CallerLine::Send(const std::string& bytes) { WriteAll(fd_, bytes); }
 
 void CallerLine::Drain(int timeoutMs) {
-  pollfd p = {fd_, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return;
-  char buf[4096];
-  ssize_t n = read(fd_, buf, sizeof buf);
-  if (n > 0) {
-    received_.append(buf, static_cast<std::size_t>(n));
-  } else {
-    if (n == 0 && IsSocket()) ended_ = true;
-    usleep(10000);  // the other end is not there (yet, or any more)
-  }
+  if (ReadInto(fd_, received_, timeoutMs) == 0 && IsSocket()) ended_ = true;
 }
 
 bool CallerLine::WaitForHangUp(int timeoutMs) {
@@ -76,13 +58,7 @@ bool CallerLine::WaitForHangUp(int timeoutMs) {
 }
 
 bool CallerLine::WaitFor(const std::string& text, int timeoutMs) {
-  long end = NowMs() + timeoutMs;
-  while (received_.find(text) == std::string::npos) {
-    long left = end - NowMs();
-    if (left <= 0) return false;
-    Drain(static_cast<int>(left < 50 ? left : 50));
-  }
-  return true;
+  return ReadUntil(received_, text, 0, timeoutMs, [this](int ms) { Drain(ms); });
 }
 
 void CallerLine::HangUp() {

@@ -9,11 +9,10 @@
 
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/board_text.h"
+#include "tests/support/folders.h"
 
 namespace {
-
-const std::string kTitle = "QUILLBOX v1.5 - A thought for the next caller.";
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
 
 bool HaveFaketime() {
   return access("/usr/bin/faketime", X_OK) == 0 || access("/usr/local/bin/faketime", X_OK) == 0;
@@ -22,7 +21,7 @@ bool HaveFaketime() {
 class RemoteCaller : public ::testing::TestWithParam<CallerLine::Kind> {};
 
 TEST_P(RemoteCaller, VisitsTheDoor) {
-  ScratchFolder folder;
+  TempFolder folder;
   folder.Write("QUILLBOX.THT", "Be kind to the sysop.\r\n");
   CallerLine caller(GetParam());
   PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
@@ -55,7 +54,7 @@ TEST_P(RemoteCaller, VisitsTheDoor) {
 }
 
 TEST_P(RemoteCaller, HangingUpEndsTheDoorWithinASecond) {
-  ScratchFolder folder;
+  TempFolder folder;
   CallerLine caller(GetParam());
   PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
   caller.DoorStarted();
@@ -69,7 +68,7 @@ TEST_P(RemoteCaller, HangingUpEndsTheDoorWithinASecond) {
 
 TEST_P(RemoteCaller, BellAfter60SecondsAndTheEndAfter120UnderFaketime) {
   if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
-  ScratchFolder folder;
+  TempFolder folder;
   CallerLine caller(GetParam());
   PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false}, {"faketime", "-f", "+0 x20"});
   caller.DoorStarted();
@@ -90,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, RemoteCaller, ::testing::Values(CallerLine::Pty,
                          [](const auto& info) { return info.param == CallerLine::Pty ? "Pty" : "Socket"; });
 
 TEST(RemoteLine, ADeviceThatCannotBeOpenedIsReportedInOneLine) {
-  ScratchFolder folder;
+  TempFolder folder;
   PtySession door({folder.path(), {"/C:1"}, {"DOOR_COM1=/nonexistent/ttyS9"}, false});
   EXPECT_EQ(door.Wait(), 3);
   std::string report = "QUILLBOX: cannot open COM1 (/nonexistent/ttyS9): No such file or directory\r\n";
@@ -102,7 +101,7 @@ TEST(RemoteLine, ADeviceThatCannotBeOpenedIsReportedInOneLine) {
 }
 
 TEST(RemoteLine, SighupForTheLocalTerminalLeavesTheCallerOn) {
-  ScratchFolder folder;
+  TempFolder folder;
   CallerLine caller(CallerLine::Pty);
   PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
   ASSERT_TRUE(caller.WaitFor(kQuestion));
@@ -114,7 +113,7 @@ TEST(RemoteLine, SighupForTheLocalTerminalLeavesTheCallerOn) {
 }
 
 TEST(RemoteLine, SigtermPutsTheLineBackInItsModes) {
-  ScratchFolder folder;
+  TempFolder folder;
   CallerLine caller(CallerLine::Pty);
   PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
   ASSERT_TRUE(caller.WaitFor(kQuestion));

@@ -7,31 +7,16 @@
 #include <string>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/board_text.h"
+#include "tests/support/case_names.h"
+#include "tests/support/door_sys.h"
+#include "tests/support/folders.h"
 
 namespace {
 
-// Cases print as their names in the test list.
-template <typename T>
-  requires requires(const T& c) { c.name; }
-void PrintTo(const T& c, std::ostream* os) {
-  *os << c.name;
-}
-
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
-
-// A 52-line GAP DOOR.SYS of a local caller named JOHN DOE with 45 minutes
-// left and a 24-line screen. `mixed`: every third line ends in LF alone.
+// The full DOOR.SYS of a local caller.
 std::string DoorSys(const std::string& end, bool mixed = false) {
-  std::string bytes;
-  for (int n = 1; n <= 52; ++n) {
-    std::string line = "field " + std::to_string(n);
-    if (n == 1) line = "COM0:";
-    if (n == 10) line = "JOHN DOE";
-    if (n == 19) line = "45";
-    if (n == 21) line = "24";
-    bytes += line + (mixed && n % 3 == 0 ? "\n" : end);
-  }
-  return bytes;
+  return FullDoorSys("COM0:", end, mixed);
 }
 
 struct DoorSysCase {
@@ -44,7 +29,7 @@ class DoorSysRun : public ::testing::TestWithParam<DoorSysCase> {};
 
 TEST_P(DoorSysRun, StartsWithoutAnError) {
   const DoorSysCase& c = GetParam();
-  ScratchFolder folder;
+  TempFolder folder;
   mkdir((folder.path() + "/bbs").c_str(), 0755);
   folder.Write(std::string("bbs/") + c.fileName, c.bytes);
   PtySession door({folder.path(), {"/S:" + folder.path() + "/bbs"}, {}, false});
@@ -64,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(DropFileRun, MissingDoorSysIsReportedAndLogged) {
-  ScratchFolder folder;
+  TempFolder folder;
   mkdir((folder.path() + "/bbs").c_str(), 0755);
   std::string directory = folder.path() + "/bbs";
   PtySession door({folder.path(), {"/S:" + directory}, {}, false});
@@ -78,7 +63,7 @@ TEST(DropFileRun, MissingDoorSysIsReportedAndLogged) {
 // The drop file's name reaches the stored thought. Needs the line editor
 // and the review's Save; enable once both are in.
 TEST(DropFileRun, CallerNameHeadsTheSavedThought) {
-  ScratchFolder folder;
+  TempFolder folder;
   mkdir((folder.path() + "/bbs").c_str(), 0755);
   folder.Write("bbs/DOOR.SYS", DoorSys("\n"));
   PtySession door({folder.path(), {"/S:" + folder.path() + "/bbs"}, {}, false});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/folders.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ std::string Erase(int n) {
 }
 
 TEST(Editor, WrappingThoughtOnTheLocalScreen) {
-  ScratchFolder folder;
+  TempFolder folder;
   PtySession door({folder.path(), {}, {}, false});
   ASSERT_TRUE(door.WaitFor("Leave A Thought Or Comment For The Next Caller? [y/N]: ")) << door.Screen();
   door.Type("y");

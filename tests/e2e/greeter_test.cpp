@@ -4,11 +4,12 @@
 #include <string>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/folders.h"
 
 namespace {
 
 TEST(GreeterDoor, GreetsTheCallerByNameAndEndsOnAKey) {
-  ScratchFolder folder;
+  TempFolder folder;
   PtyOptions options{folder.path(), {"/N:Jane_Doe"}, {}, false, GREETER_BINARY};
   PtySession door(options);
   ASSERT_TRUE(door.WaitFor("Press any key to return to the BBS. ")) << door.Screen();
@@ -24,7 +25,7 @@ TEST(GreeterDoor, GreetsTheCallerByNameAndEndsOnAKey) {
 }
 
 TEST(GreeterDoor, ShowsTheMinutesTheDropFileLeaves) {
-  ScratchFolder folder;
+  TempFolder folder;
   // Door.Sys, short layout: name, port ("0": the caller is local), -, minutes.
   folder.Write("DOOR.SYS", "JANE DOE\r\n0\r\n\r\n30\r\n");
   PtyOptions options{folder.path(), {"/D"}, {}, false, GREETER_BINARY};
@@ -39,7 +40,7 @@ TEST(GreeterDoor, ShowsTheMinutesTheDropFileLeaves) {
 }
 
 TEST(GreeterDoor, ReportsAStartUpErrorInItsOwnLog) {
-  ScratchFolder folder;
+  TempFolder folder;
   PtyOptions options{folder.path(), {"-N"}, {}, false, GREETER_BINARY};
   PtySession door(options);
   EXPECT_EQ(door.Wait(), 0);

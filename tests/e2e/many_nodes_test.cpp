@@ -3,7 +3,6 @@
 // display is one whole thought, and the file at the end is one of them.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,22 +11,13 @@
 #include <vector>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/board_text.h"
+#include "tests/support/folders.h"
 
 namespace {
 
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
-const std::string kEntry = "ENTER Your Message, Comment, Or Thought Now. A Blank Line To End!";
-const std::string kCommand = "ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ";
 const std::string kSaved = "Save!\r\nSaving";
 constexpr int kNodes = 32;
-
-std::string Shown(const std::string& screen) {
-  std::size_t title = screen.find("QUILLBOX v1.5");
-  std::size_t question = screen.find(kQuestion);
-  if (title == std::string::npos || question == std::string::npos) return "<missing>";
-  std::size_t start = screen.find("\r\n", title) + 2;
-  return screen.substr(start, question - start);
-}
 
 std::vector<std::string> Lines(int node) {
   return {"node " + std::to_string(node) + " was here first",
@@ -43,18 +33,6 @@ std::string FileOf(const std::vector<std::string>& lines) {
 // The file shown as the display shows it: a space line, its lines, a space line.
 std::string DisplayOf(const std::string& file) { return " \r\n" + file + " \r\n"; }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* d = opendir(folder.c_str());
-  while (dirent* e = d ? readdir(d) : nullptr) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  if (d) closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 enum Stage { AtQuestion, AtEntry, AtCommand, Saving, Done };
 
 struct Node {
@@ -64,7 +42,7 @@ struct Node {
 };
 
 TEST(ManyNodes, ThirtyTwoDoorsSaveAndShowInOneFolder) {
-  ScratchFolder folder;
+  TempFolder folder;
   const std::string first = FileOf({"the very first thought"});
   folder.Write("QUILLBOX.THT", first);
   std::vector<std::string> displays;

@@ -9,16 +9,9 @@
 #include <string>
 #include <vector>
 
-// Milliseconds on the monotonic clock, for the tests' own deadlines.
-long NowMs();
+#include "tests/e2e/child_io.h"
 
-struct PtyOptions {
-  std::string folder;                    // working folder of the door
-  std::vector<std::string> args;         // command-line switches
-  std::vector<std::string> env;          // extra NAME=VALUE entries
-  bool utf8 = false;                     // LANG=C.UTF-8 rather than LANG=C
-  std::string program = "";              // the program to run; empty: build/quillbox
-};
+using PtyOptions = DoorOptions;
 
 class PtySession {
  public:
@@ -38,29 +31,13 @@ class PtySession {
   // The terminal modes now, and as they were before the door started.
   termios ModesNow() const;
   const termios& ModesBefore() const { return before_; }
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return child_.pid; }
 
  private:
   void Drain(int timeoutMs);
   int master_ = -1;
   int slaveKeep_ = -1;  // keeps the terminal alive to read its modes at the end
-  pid_t pid_ = -1;
+  Child child_;
   std::string screen_;
   termios before_{};
-  bool reaped_ = false;
-  int status_ = 0;
-};
-
-// A fresh temporary folder, removed at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  const std::string& path() const { return path_; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-
- private:
-  std::string path_;
 };

@@ -6,29 +6,18 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/board_text.h"
+#include "tests/support/folders.h"
 
 namespace {
 
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
-const std::string kEntry = "ENTER Your Message, Comment, Or Thought Now. A Blank Line To End!";
-const std::string kCommand = "ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ";
 const std::string kName = "A Word Of Wisdom From Sysop\r\n \r\n";
-
-// Everything between the first title line and the question.
-std::string Shown(const std::string& screen) {
-  std::size_t title = screen.find("QUILLBOX v1.5");
-  std::size_t question = screen.find(kQuestion);
-  if (title == std::string::npos || question == std::string::npos) return "<missing>";
-  std::size_t start = screen.find("\r\n", title) + 2;
-  return screen.substr(start, question - start);
-}
 
 // Waits until `text` stands on the screen at or after `from`.
 bool WaitForFrom(PtySession& door, const std::string& text, std::size_t from, int timeoutMs = 5000) {
@@ -65,18 +54,6 @@ std::string NextCallerSees(const std::string& folder) {
   return shown;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* d = opendir(folder.c_str());
-  while (dirent* e = d ? readdir(d) : nullptr) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  if (d) closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct VisitCase {
   const char* name;
   bool listPresent;
@@ -88,7 +65,7 @@ class Visit : public ::testing::TestWithParam<VisitCase> {};
 
 TEST_P(Visit, StoresTheThoughtForTheNextCaller) {
   const VisitCase& c = GetParam();
-  ScratchFolder folder;
+  TempFolder folder;
   if (c.listPresent) folder.Write("BADWORDS.DAT", c.list);
   {
     PtySession door({folder.path(), {}, {}, false});
@@ -109,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(Visit, ListThenSave) {
-  ScratchFolder folder;
+  TempFolder folder;
   folder.Write("QUILLBOX.THT", "A Word Of Wisdom From Old\r\n \r\nthe old thought\r\n");
   {
     PtySession door({folder.path(), {}, {}, false});
@@ -132,7 +109,7 @@ TEST(Visit, ListThenSave) {
 class UnwantedWord : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(UnwantedWord, EndsTheDoorAndKeepsTheOldThought) {
-  ScratchFolder folder;
+  TempFolder folder;
   const std::string old = "A Word Of Wisdom From Old\r\n \r\nthe old thought\r\n";
   folder.Write("QUILLBOX.THT", old);
   folder.Write("BADWORDS.DAT", GetParam());
@@ -196,7 +173,7 @@ class KillDuringSave : public ::testing::TestWithParam<KillCase> {};
 // SIGKILL cannot be caught: the new file stays behind, but the thought file
 // is never touched before the new one is complete.
 TEST_P(KillDuringSave, LeavesThePreviousThoughtWhole) {
-  ScratchFolder folder;
+  TempFolder folder;
   const std::string old = "A Word Of Wisdom From Old\r\n \r\nthe old thought\r\n";
   folder.Write("QUILLBOX.THT", old);
   PtySession door({folder.path(), {}, {}, false});
@@ -217,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Points, KillDuringSave,
 // Node A is held just before it puts its thought in place while node B
 // saves; then A goes on. Each leaves its own thought whole, A's last.
 TEST(TwoNodes, SavingAtOnceLeaveOneThoughtWhole) {
-  ScratchFolder folder;
+  TempFolder folder;
   PtySession a({folder.path(), {}, {}, false});
   PtySession b({folder.path(), {}, {}, false});
   ASSERT_TRUE(TypeThought(a, {"from node a"})) << a.Screen();
@@ -234,7 +211,7 @@ TEST(TwoNodes, SavingAtOnceLeaveOneThoughtWhole) {
 }
 
 TEST(TwoNodes, SavesTypedTogether) {
-  ScratchFolder folder;
+  TempFolder folder;
   PtySession a({folder.path(), {}, {}, false});
   PtySession b({folder.path(), {}, {}, false});
   ASSERT_TRUE(TypeThought(a, {"from node a"}));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/folders.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class StartupError : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(StartupError, ReportLogAndExitCode) {
   const BadLine& c = GetParam();
-  ScratchFolder folder;
+  TempFolder folder;
   const std::string old = "earlier record\r\n\r\n";
   folder.Write("QUILLBOX.ERR", old + "\x1a");
   PtySession door({folder.path(), c.args, {}, false});

@@ -10,13 +10,12 @@
 
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/board_text.h"
+#include "tests/support/door_sys.h"
+#include "tests/support/folders.h"
 
 namespace {
 
-const std::string kTitle = "QUILLBOX v1.5 - A thought for the next caller.";
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
-const std::string kEntry = "ENTER Your Message, Comment, Or Thought Now. A Blank Line To End!";
-const std::string kCommand = "ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ";
 const std::string kName = "A Word Of Wisdom From Sysop\r\n \r\n";
 const std::string kStdio = "DOOR_COM1=stdio";
 
@@ -24,20 +23,6 @@ std::size_t Count(const std::string& in, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
   return n;
-}
-
-// A 52-line DOOR.SYS for JOHN DOE on COM1, as a Linux BBS writes it (LF).
-std::string DoorSysOnCom1() {
-  std::string bytes;
-  for (int n = 1; n <= 52; ++n) {
-    std::string line = "field " + std::to_string(n);
-    if (n == 1) line = "COM1:";
-    if (n == 10) line = "JOHN DOE";
-    if (n == 19) line = "45";
-    if (n == 21) line = "24";
-    bytes += line + "\n";
-  }
-  return bytes;
 }
 
 void ExpectModesAsBefore(const termios& now, const termios& before) {
@@ -68,9 +53,9 @@ void Visit(BbsDoor& door, const std::string& line) {
 class StdioDoor : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(StdioDoor, ACallerCompletesAVisitOnACookedPty) {
-  ScratchFolder folder;
+  TempFolder folder;
   bool dropFile = GetParam() == "DOOR.SYS";
-  if (dropFile) folder.Write("door.sys", DoorSysOnCom1());
+  if (dropFile) folder.Write("door.sys", FullDoorSys("COM1:", "\n"));
   BbsDoor door({folder.path(), {dropFile ? "/S:" + folder.path() : "/C:1"}, {kStdio}});
   EXPECT_NE(door.ModesBefore().c_lflag & ICANON, 0u);  // cooked, as forkpty() leaves it
   ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Received();
@@ -96,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, StdioDoor, ::testing::Values("C1", "DOOR.SYS"),
 class StdioHangUp : public ::testing::TestWithParam<bool> {};
 
 TEST_P(StdioHangUp, EndsTheDoorThroughCarrierLossWithinASecond) {
-  ScratchFolder folder;
+  TempFolder folder;
   BbsDoor door({folder.path(), {"/C:1"}, {kStdio}});
   ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Received();
   long at = NowMs();
@@ -114,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, StdioHangUp, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "MasterClosed" : "Sighup"; });
 
 TEST(StdioConsole, MirrorsTheVisitAndTakesF10) {
-  ScratchFolder folder;
+  TempFolder folder;
   SpareTerminal console;
   BbsDoor door({folder.path(), {"/C:1"}, {kStdio, "DOOR_CONSOLE=" + console.Path()}, true});
   ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Received();
@@ -138,7 +123,7 @@ TEST(StdioConsole, MirrorsTheVisitAndTakesF10) {
 }
 
 TEST(StdioConsole, F9DropsTheCallerByLettingGoOfThePty) {
-  ScratchFolder folder;
+  TempFolder folder;
   SpareTerminal console;
   BbsDoor door({folder.path(), {"/C:1"}, {kStdio, "DOOR_CONSOLE=" + console.Path()}});
   ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Received();
@@ -152,7 +137,7 @@ TEST(StdioConsole, F9DropsTheCallerByLettingGoOfThePty) {
 }
 
 TEST(StdioConsole, ShowsTheCarrierLoss) {
-  ScratchFolder folder;
+  TempFolder folder;
   SpareTerminal console;
   BbsDoor door({folder.path(), {"/C:1"}, {kStdio, "DOOR_CONSOLE=" + console.Path()}});
   ASSERT_TRUE(console.WaitFor(kQuestion)) << console.Screen();
@@ -163,7 +148,7 @@ TEST(StdioConsole, ShowsTheCarrierLoss) {
 }
 
 TEST(StdioConsole, OneThatCannotBeOpenedIsReportedInOneLine) {
-  ScratchFolder folder;
+  TempFolder folder;
   BbsDoor door({folder.path(), {"/C:1"}, {kStdio, "DOOR_CONSOLE=/nonexistent/pts/9"}});
   EXPECT_EQ(door.Wait(), 3);
   // On standard error, which is all the door has, in the cooked mode the
@@ -175,7 +160,7 @@ TEST(StdioConsole, OneThatCannotBeOpenedIsReportedInOneLine) {
 TEST(StdioLocalOnly, ANoConsoleKeyboardIsReportedNotWaitedOn) {
   // No caller's port in use, and stdio given away: the local keyboard has
   // no keys, and the door says so on standard error.
-  ScratchFolder folder;
+  TempFolder folder;
   BbsDoor door({folder.path(), {}, {kStdio}});
   EXPECT_EQ(door.Wait(), 3);
   EXPECT_NE(door.Received().find("QUILLBOX: the local keyboard has closed; no key can come\r\r\n"),

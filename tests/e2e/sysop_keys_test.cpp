@@ -7,19 +7,27 @@
 
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/board_text.h"
+#include "tests/support/folders.h"
 
 namespace {
 
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
+// A caller on a socket as COM1, at the question on both ends.
+class SysopKeysAtTheConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    caller.DoorStarted();
+    ASSERT_TRUE(caller.WaitFor(kQuestion));
+    ASSERT_TRUE(door.WaitFor(kQuestion));
+    before = caller.Received().size();
+  }
+  TempFolder folder;
+  CallerLine caller{CallerLine::Socket};
+  PtySession door{{folder.path(), {"/C:1"}, {caller.DoorEnv()}, false}};
+  std::size_t before = 0;  // what the caller had received at the question
+};
 
-TEST(SysopKeysAtTheConsole, F10HandsTheCallerBackWithTheLineUp) {
-  ScratchFolder folder;
-  CallerLine caller(CallerLine::Socket);
-  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
-  caller.DoorStarted();
-  ASSERT_TRUE(caller.WaitFor(kQuestion));
-  ASSERT_TRUE(door.WaitFor(kQuestion));
-  std::size_t before = caller.Received().size();
+TEST_F(SysopKeysAtTheConsole, F10HandsTheCallerBackWithTheLineUp) {
   door.Type("\x1b[21~");  // F10 on xterm
   ASSERT_TRUE(caller.WaitFor("Please standby as control returns to the BBS."));
   EXPECT_EQ(caller.Received().substr(before),
@@ -29,14 +37,7 @@ TEST(SysopKeysAtTheConsole, F10HandsTheCallerBackWithTheLineUp) {
   EXPECT_NE(door.Screen().find("The SysOp has terminated this program."), std::string::npos);
 }
 
-TEST(SysopKeysAtTheConsole, F9SendsNoiseAndDropsTheCaller) {
-  ScratchFolder folder;
-  CallerLine caller(CallerLine::Socket);
-  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
-  caller.DoorStarted();
-  ASSERT_TRUE(caller.WaitFor(kQuestion));
-  ASSERT_TRUE(door.WaitFor(kQuestion));
-  std::size_t before = caller.Received().size();
+TEST_F(SysopKeysAtTheConsole, F9SendsNoiseAndDropsTheCaller) {
   door.Type("\x1b[20~");  // F9 on xterm
   ASSERT_TRUE(caller.WaitFor("\a"));
   long bell = NowMs();

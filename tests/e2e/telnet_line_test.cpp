@@ -13,13 +13,11 @@
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/board_text.h"
+#include "tests/support/folders.h"
 
 namespace {
 
-const std::string kTitle = "QUILLBOX v1.5 - A thought for the next caller.";
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
-const std::string kEntry = "ENTER Your Message, Comment, Or Thought Now. A Blank Line To End!";
-const std::string kCommand = "ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ";
 const std::string kName = "A Word Of Wisdom From Sysop\r\n \r\n";
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -48,7 +46,7 @@ std::string Commands(const std::string& received) {
 }
 
 TEST(TelnetLine, NegotiationIsAnsweredAndNeverTyped) {
-  ScratchFolder folder;
+  TempFolder folder;
   folder.Write("QUILLBOX.THT", "x\xFFy\r\n");
   CallerLine caller(CallerLine::TelnetSocket);
   PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
@@ -79,7 +77,7 @@ TEST(TelnetLine, NegotiationIsAnsweredAndNeverTyped) {
 }
 
 TEST(PlainSocketLine, KeepsEveryByte) {
-  ScratchFolder folder;
+  TempFolder folder;
   folder.Write("QUILLBOX.THT", "x\xFFy\r\n");
   CallerLine caller(CallerLine::Socket);
   PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
@@ -120,7 +118,7 @@ int Listen(int& port) {
 
 TEST(RealTelnetClient, SeesTheDoorAndItsNegotiationNeverArrivesAsKeys) {
   if (!HaveTelnet()) GTEST_SKIP() << "telnet is not installed";
-  ScratchFolder folder;
+  TempFolder folder;
   int port = 0;
   int listening = Listen(port);
   ASSERT_GE(listening, 0);

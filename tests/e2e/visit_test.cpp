@@ -9,19 +9,10 @@
 #include <string>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/board_text.h"
+#include "tests/support/folders.h"
 
 namespace {
-
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
-
-// Everything between the first title line and the question.
-std::string Shown(const std::string& screen) {
-  std::size_t title = screen.find("QUILLBOX v1.5");
-  std::size_t question = screen.find(kQuestion);
-  if (title == std::string::npos || question == std::string::npos) return "<missing>";
-  std::size_t start = screen.find("\r\n", title) + 2;
-  return screen.substr(start, question - start);
-}
 
 struct ThoughtCase {
   const char* name;
@@ -47,7 +38,7 @@ class StoredThought : public ::testing::TestWithParam<ThoughtCase> {};
 
 TEST_P(StoredThought, IsShownBeforeTheQuestion) {
   const ThoughtCase& c = GetParam();
-  ScratchFolder folder;
+  TempFolder folder;
   if (c.present) {
     folder.Write("QUILLBOX.THT", c.bytes);
     if (c.readOnly) chmod((folder.path() + "/QUILLBOX.THT").c_str(), 0444);
@@ -77,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(Question, OnlyYesOrNoAnswers) {
-  ScratchFolder folder;
+  TempFolder folder;
   PtySession door({folder.path(), {}, {}, false});
   ASSERT_TRUE(door.WaitFor(kQuestion));
   std::size_t before = door.Screen().size();
@@ -92,7 +83,7 @@ TEST(Question, OnlyYesOrNoAnswers) {
 }
 
 TEST(Terminal, ModesAreRestoredOnTheWayOut) {
-  ScratchFolder folder;
+  TempFolder folder;
   PtySession door({folder.path(), {}, {}, false});
   ASSERT_TRUE(door.WaitFor(kQuestion));
   termios during = door.ModesNow();
@@ -106,7 +97,7 @@ TEST(Terminal, ModesAreRestoredOnTheWayOut) {
 }
 
 TEST(Terminal, SigtermRestoresModes) {
-  ScratchFolder folder;
+  TempFolder folder;
   PtySession door({folder.path(), {}, {}, false});
   ASSERT_TRUE(door.WaitFor(kQuestion));
   kill(door.Pid(), SIGTERM);
@@ -115,7 +106,7 @@ TEST(Terminal, SigtermRestoresModes) {
 }
 
 TEST(Screen, CodePage437BecomesUtf8OnAUtf8Terminal) {
-  ScratchFolder folder;
+  TempFolder folder;
   PtySession door({folder.path(), {}, {}, true});
   ASSERT_TRUE(door.WaitFor(kQuestion));
   door.Type("y");
@@ -145,14 +136,14 @@ int RunWithPipedKeys(const std::string& folder, const std::string& keys, std::st
 }
 
 TEST(PipedKeyboard, EveryByteIsAKey) {
-  ScratchFolder folder;
+  TempFolder folder;
   std::string output;
   EXPECT_EQ(RunWithPipedKeys(folder.path(), "x\\033n", output), 0);
   EXPECT_NE(output.find(kQuestion + "No!\r\n"), std::string::npos);
 }
 
 TEST(PipedKeyboard, EndOfInputIsReportedNotWaitedOn) {
-  ScratchFolder folder;
+  TempFolder folder;
   std::string output;
   EXPECT_EQ(RunWithPipedKeys(folder.path(), "x", output), 3);
   EXPECT_NE(output.find("QUILLBOX: the local keyboard has closed"), std::string::npos);

@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios.h"
-#include "platform/host/host.h"
 #include "platform/idle.h"
 #include "tests/support/test_host.h"
 
 namespace {
-
-int lastTimeout = -2;
-
-void RecordingWait(int timeoutMs, HostWaitLines) {
-  lastTimeout = timeoutMs;
-  AdvanceTicks(1);
-}
 
 TEST(IdleSleep, AsLongAsTheProgramAllows) {
   struct {
@@ -27,16 +19,16 @@ TEST(IdleSleep, AsLongAsTheProgramAllows) {
   };
   for (const auto& c : cases) {
     TestHostInstall();
-    Host.wait = RecordingWait;
     AdvanceTicks(0);  // the start of a tick
     PcIdleUntil(BiosTickCount() + static_cast<std::uint32_t>(c.ahead));
-    EXPECT_NEAR(lastTimeout, c.timeoutMs, 1) << c.ahead;
+    ASSERT_EQ(TestHost.waitTimeouts.size(), 1u) << c.ahead;
+    EXPECT_NEAR(TestHost.waitTimeouts[0], c.timeoutMs, 1) << c.ahead;
   }
   TestHostInstall();
-  Host.wait = RecordingWait;
   AdvanceTicks(0);
   PcIdle();
-  EXPECT_NEAR(lastTimeout, 55, 1);
+  ASSERT_EQ(TestHost.waitTimeouts.size(), 1u);
+  EXPECT_NEAR(TestHost.waitTimeouts[0], 55, 1);
 }
 
 }  // namespace

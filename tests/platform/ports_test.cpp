@@ -2,12 +2,12 @@
 // line opens, interrupt delivery, the transmit queue, and the ways out.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "core/pic8259.h"
 #include "core/uart8250.h"
 #include "platform/bios.h"
-#include "platform/host/host.h"
 #include "platform/idle.h"
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
@@ -249,8 +249,8 @@ TEST(WaysOut, TheLineIsFlushedAndClosedWithDtrAsItWas) {
 TEST(WaysOut, SigtermEndsAtOnce) {
   TestHostInstall();
   OpenCom1(ForgetfulHandler);
-  HostSignalsSeen.terminate = 15;
-  EXPECT_EQ(RunToExit([] { PcStep(); }), 128 + 15);
+  TestRaiseSignal(SIGTERM);
+  EXPECT_EQ(RunToExit([] { PcStep(); }), 128 + SIGTERM);
   EXPECT_FALSE(SimModem[0].open);
 }
 
@@ -259,7 +259,7 @@ TEST(Sighup, ForTheCallersLineDropsItsCarrier) {
     TestHostInstall();
     OpenCom1(ForgetfulHandler);
     SimModem[0].controlling = controlling;
-    HostSignalsSeen.hangUp = 1;
+    TestRaiseSignal(SIGHUP);
     PcStep();
     EXPECT_EQ((PortIn(kCom1 + 6) & 0x80) != 0, !controlling);
     // Otherwise it was the local keyboard's terminal.

@@ -4,19 +4,16 @@
 
 #include <csignal>
 
-#include "platform/host/host.h"
 #include "platform/idle.h"
 #include "platform/pc.h"
 #include "tests/support/test_host.h"
 
 namespace {
 
-int restores = 0;
 bool laterHookRan = false;
-void CountRestore() { ++restores; }
 void LaterHook() { laterHookRan = true; }
 void SigtermArrives() {
-  HostSignalsSeen.terminate = SIGTERM;
+  TestRaiseSignal(SIGTERM);
   PcStep();
 }
 void HookFails() { PcFatal("a hook's own operation failed"); }
@@ -25,9 +22,7 @@ class ProcessExit : public ::testing::Test {
  protected:
   void SetUp() override {
     TestHostInstall();
-    restores = 0;
     laterHookRan = false;
-    Host.restoreTerminals = CountRestore;
     PcAtExit(LaterHook);  // hooks run newest first: this one runs last
   }
 };
@@ -36,14 +31,14 @@ TEST_F(ProcessExit, SigtermDuringTheExitLetsItFinish) {
   PcAtExit(SigtermArrives);
   EXPECT_EQ(RunToExit([] { PcExit(0); }), 0);
   EXPECT_TRUE(laterHookRan);
-  EXPECT_EQ(restores, 1);
+  EXPECT_EQ(TestHost.restores, 1);
 }
 
 TEST_F(ProcessExit, FaultInsideAHookStillFinishesTheExit) {
   PcAtExit(HookFails);
   EXPECT_EQ(RunToExit([] { PcExit(0); }), PcFatalExitCode);
   EXPECT_TRUE(laterHookRan);
-  EXPECT_EQ(restores, 1);
+  EXPECT_EQ(TestHost.restores, 1);
 }
 
 }  // namespace

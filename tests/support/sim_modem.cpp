@@ -1,7 +1,12 @@
 #include "tests/support/sim_modem.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #include "platform/bios.h"
 #include "platform/host/host.h"
+#include "tests/support/test_host.h"
 
 SimModemLine SimModem[4];
 
@@ -30,11 +35,15 @@ int SimRead(int com, std::uint8_t* bytes, std::size_t capacity) {
 
 int SimWrite(int com, const std::uint8_t* bytes, std::size_t count) {
   SimModemLine& line = SimModem[com];
-  std::size_t n = count < line.room ? count : line.room;
-  if (n == 0) return 0;
-  line.fromDoor.append(reinterpret_cast<const char*>(bytes), n);
-  if (line.room != static_cast<std::size_t>(-1)) line.room -= n;
-  ++line.writes;
+  std::size_t sent = line.fromDoor.size();
+  std::size_t beforeHangUp = sent < line.hangUpAfter ? line.hangUpAfter - sent : 0;
+  std::size_t n = std::min({count, line.room, line.chunk, beforeHangUp});
+  if (n > 0) {
+    line.fromDoor.append(reinterpret_cast<const char*>(bytes), n);
+    if (line.room != static_cast<std::size_t>(-1)) line.room -= n;
+    ++line.writes;
+  }
+  if (line.fromDoor.size() >= line.hangUpAfter) line.carrier = false;
   return static_cast<int>(n);
 }
 
@@ -69,4 +78,13 @@ void SimModemInstall() {
   Host.lineModemControl = SimModemControlLines;
   Host.lineHungUpBySignal = SimHungUpBySignal;
   Host.lineClose = SimClose;
+}
+
+void CallerTypesWhenAsked(std::vector<std::string> groups) {
+  auto left = std::make_shared<std::vector<std::string>>(std::move(groups));
+  TestHost.onWait = [left] {
+    if (!SimModem[0].toDoor.empty() || left->empty()) return;
+    SimModem[0].toDoor = left->front();
+    left->erase(left->begin());
+  };
 }

@@ -2,7 +2,8 @@
 //
 // The test plays the caller and the modem: it puts bytes on the line
 // (toDoor), reads what the door sent (fromDoor), sets carrier and CTS,
-// limits how much the line takes before it stalls (room), makes the open
+// limits how much the line takes before it stalls (room) and in one write
+// (chunk), hangs up after a number of bytes the door sent, makes the open
 // fail, and reads back every change of DTR and RTS with the tick it came
 // at. As a modem set to hang up on DTR, it drops carrier when DTR drops.
 #pragma once
@@ -28,6 +29,10 @@ struct SimModemLine {
   std::string toDoor;                // the caller's bytes not yet read by the door
   std::string fromDoor;              // every byte the door sent
   std::size_t room = static_cast<std::size_t>(-1);  // bytes the line takes before it stalls
+  std::size_t chunk = static_cast<std::size_t>(-1);  // bytes one write takes at the most
+  // The caller hangs up (carrier drops) once the door has sent this many
+  // bytes; the line takes no more after that.
+  std::size_t hangUpAfter = static_cast<std::size_t>(-1);
   int writes = 0;                    // host writes that took bytes
   std::vector<SimModemControl> controls;  // DTR/RTS history
   bool controlling = false;          // the line is the process's controlling terminal
@@ -37,3 +42,8 @@ extern SimModemLine SimModem[4];
 
 // Fresh modems on all four ports, wired into the host table.
 void SimModemInstall();
+
+// The caller's keys on the line of COM1, each group sent when the door next
+// waits with nothing of the caller's left to read (the door flushes what
+// came ahead before each question). Runs as TestHost.onWait.
+void CallerTypesWhenAsked(std::vector<std::string> groups);

@@ -10,12 +10,9 @@
 #include "platform/pc_internal.h"
 #include "tests/support/sim_modem.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <csignal>
+#include <memory>
+#include <utility>
 
 TestHostState TestHost;
 
@@ -28,10 +25,11 @@ std::uint64_t TestNanos() { return TestHost.nanos; }
 void TestLocalTime(HostDateTime& now) {
   now = HostDateTime{TestHost.year, TestHost.month, TestHost.day, TestHost.hour,
                      TestHost.minute, TestHost.second, 0};
+  if (TestHost.onLocalTime) TestHost.onLocalTime();
 }
 
 bool TestConsoleWrite(const char* bytes, std::size_t count) {
-  if (TestHost.onScreenWrite) TestHost.onScreenWrite();
+  if (TestHost.onScreenWrite) TestHost.onScreenWrite(std::string_view(bytes, count));
   if (TestHost.failScreenWrites) return false;
   TestHost.screen.append(bytes, count);
   return true;
@@ -50,10 +48,16 @@ void BuiltInKeys(KeyDecoder& decoder) { KeyDecoderInit(decoder); }
 
 bool KeyboardIsTerminal() { return TestHost.keyboardIsTerminal; }
 
-// The idle step of a test: time moves on to the next tick.
-void TestWait(int, HostWaitLines) {
+// The idle step of a test: time moves on to the next tick, or through the
+// whole time-out.
+void TestWait(int timeoutMs, HostWaitLines) {
+  TestHost.waitTimeouts.push_back(timeoutMs);
   if (TestHost.onWait) TestHost.onWait();
-  AdvanceTicks(1);
+  if (TestHost.waitsSleepThrough) {
+    TestHost.nanos += static_cast<std::uint64_t>(timeoutMs) * 1000000u;
+  } else {
+    AdvanceTicks(1);
+  }
 }
 
 [[noreturn]] void TestExitThrow(int code) { throw TestExit{code}; }
@@ -69,7 +73,12 @@ std::uint8_t TestWritableLines() {
 
 void NoExitGrace(bool) {}
 
-void NoRestore() {}
+
+void CountRestore() { ++TestHost.restores; }
+
+// The command line TestSetArguments gave, kept while the platform reads it.
+std::vector<std::string> arguments;
+std::vector<char*> argumentPointers;
 
 }  // namespace
 
@@ -95,7 +104,7 @@ void TestHostInstall() {
   Host.beginExit = NoExitGrace;
   Host.consoleQueued = false;
   Host.exit = TestExitThrow;
-  Host.restoreTerminals = NoRestore;
+  Host.restoreTerminals = CountRestore;
   HostSignalsSeen.hangUp = 0;
   HostSignalsSeen.terminate = 0;
   LinuxFilesInstall(Host);
@@ -119,34 +128,44 @@ int RunToExit(const std::function<void()>& body) {
   return -1;
 }
 
-TempFolder::TempFolder() {
-  char cwd[4096];
-  previous_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
-  char pattern[] = "/tmp/quillbox-test-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  path_ = made ? made : "/tmp";
-  if (chdir(path_.c_str()) != 0) std::abort();
+void TypeWhenAsked(std::vector<std::string> groups, bool keyboardStaysOpen,
+                   std::function<void(const std::string& group)> onGroup) {
+  auto left = std::make_shared<std::vector<std::string>>(std::move(groups));
+  TestHost.onWait = [left, keyboardStaysOpen, onGroup] {
+    if (!TestHost.keys.empty() || TestHost.keyboardEnds) return;
+    if (left->empty()) {
+      if (!keyboardStaysOpen) TestHost.keyboardEnds = true;
+      return;
+    }
+    if (onGroup) onGroup(left->front());
+    TestHost.keys = left->front();
+    left->erase(left->begin());
+  };
 }
 
-TempFolder::~TempFolder() {
-  if (chdir(previous_.c_str()) != 0) std::abort();
-  std::string command = "rm -rf '" + path_ + "'";
-  if (std::system(command.c_str()) != 0) std::abort();
+std::vector<std::string> OneByOne(const std::string& keys) {
+  std::vector<std::string> groups;
+  for (char key : keys) groups.emplace_back(1, key);
+  return groups;
 }
 
-void TempFolder::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
-  out << bytes;
+void TestSetArguments(const std::vector<std::string>& switches) {
+  arguments.assign(1, "quillbox");
+  arguments.insert(arguments.end(), switches.begin(), switches.end());
+  argumentPointers.clear();
+  for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
+  argumentPointers.push_back(nullptr);
+  HostSetArguments(static_cast<int>(arguments.size()), argumentPointers.data());
 }
 
-std::string TempFolder::Read(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+void TestSetProgramPath(std::string_view path) { PcSetProgramPath(path); }
+
+void TestRaiseSignal(int signal) {
+  if (signal == SIGHUP) {
+    HostSignalsSeen.hangUp = 1;
+  } else {
+    HostSignalsSeen.terminate = signal;
+  }
 }
 
-bool TempFolder::Exists(const std::string& name) const {
-  struct stat st;
-  return stat((path_ + "/" + name).c_str(), &st) == 0;
-}
+void TestFlushLines() { PortsFlushOutput(); }

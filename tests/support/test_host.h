@@ -1,12 +1,17 @@
 // Test backends for the virtual PC: a clock the test advances, a scripted
 // keyboard, a captured local screen, the simulated modem on every COM port
 // (sim_modem.h), and an exit that unwinds back to the test instead of
-// ending the process.
+// ending the process. Tests reach the host through this header only; the
+// host table itself stays the platform's.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/folders.h"
 
 struct TestExit {
   int code;
@@ -20,8 +25,15 @@ struct TestHostState {
   bool keyboardIsTerminal = false;  // keys are terminal bytes to decode (F10 = "\x1b[21~")
   bool failScreenWrites = false;    // every local screen write fails
   int year = 2026, month = 3, day = 21, hour = 9, minute = 5, second = 7;
+  // An idle step moves the clock on to the next tick; with this set it
+  // sleeps its whole time-out instead, as a host on which nothing arrives.
+  bool waitsSleepThrough = false;
+  std::vector<int> waitTimeouts;    // the time-out each idle step asked for, in ms
+  int restores = 0;                 // times the terminals were put back
   std::function<void()> onWait;     // runs at every idle step, before the clock moves
-  std::function<void()> onScreenWrite;  // runs at every local screen write, before it lands
+  // Runs at every local screen write with its bytes, before they land.
+  std::function<void(std::string_view bytes)> onScreenWrite;
+  std::function<void()> onLocalTime;  // runs after every reading of the time of day
 };
 
 extern TestHostState TestHost;
@@ -37,17 +49,24 @@ int RunToExit(const std::function<void()>& body);
 // Advances the clock by whole BIOS ticks.
 void AdvanceTicks(std::uint32_t ticks);
 
-// A fresh temporary folder, made the current directory for the test's life.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& path() const { return path_; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
+// Keys typed at the local keyboard as the door asks for them: each group
+// when the door next waits with nothing typed (the door flushes keys typed
+// ahead before each question, so a group typed earlier would be lost).
+// After the last group the keyboard ends, unless keyboardStaysOpen; onGroup
+// runs as each group is typed. Runs as TestHost.onWait.
+void TypeWhenAsked(std::vector<std::string> groups, bool keyboardStaysOpen = false,
+                   std::function<void(const std::string& group)> onGroup = nullptr);
+// Each key of `keys` as a group of its own, typed one at a time.
+std::vector<std::string> OneByOne(const std::string& keys);
 
- private:
-  std::string path_;
-  std::string previous_;
-};
+// The program's command line: the switches after its name. The strings are
+// kept here for as long as the platform reads them.
+void TestSetArguments(const std::vector<std::string>& switches);
+// The full path of the program's own file, as the host would find it.
+void TestSetProgramPath(std::string_view path);
+// A signal arrives as its handler records it: SIGHUP the hang-up, any other
+// the termination. The PC acts on it at its next service boundary.
+void TestRaiseSignal(int signal);
+// Pushes the output queued for every line out to the host line now, as the
+// idle step and the way out do.
+void TestFlushLines();

@@ -83,10 +83,12 @@ bool exiting = false;
 // nothing is over.
 bool WriteAll(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
+    // A signal cuts a write that blocks short, and it may have placed part
+    // of the bytes: the flags are looked at before every write.
+    if (HostSignalsSeen.terminate != 0 || exitGraceOver != 0) return false;
     ssize_t n = write(fd, bytes, count);
     if (n < 0) {
       if (errno != EINTR && errno != EAGAIN) return false;
-      if (HostSignalsSeen.terminate != 0 || exitGraceOver != 0) return false;
       if (errno == EAGAIN) {
         pollfd p = {fd, POLLOUT, 0};
         (void)poll(&p, 1, 1000);

@@ -35,6 +35,7 @@ int SimRead(int com, std::uint8_t* bytes, std::size_t capacity) {
 
 int SimWrite(int com, const std::uint8_t* bytes, std::size_t count) {
   SimModemLine& line = SimModem[com];
+  ++line.writeAttempts;
   std::size_t sent = line.fromDoor.size();
   std::size_t beforeHangUp = sent < line.hangUpAfter ? line.hangUpAfter - sent : 0;
   std::size_t n = std::min({count, line.room, line.chunk, beforeHangUp});

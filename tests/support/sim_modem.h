@@ -34,6 +34,7 @@ struct SimModemLine {
   // bytes; the line takes no more after that.
   std::size_t hangUpAfter = static_cast<std::size_t>(-1);
   int writes = 0;                    // host writes that took bytes
+  int writeAttempts = 0;             // host writes tried, whether they took bytes or none
   std::vector<SimModemControl> controls;  // DTR/RTS history
   bool controlling = false;          // the line is the process's controlling terminal
 };

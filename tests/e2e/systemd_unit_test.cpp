@@ -104,8 +104,9 @@ pid_t ChildOf(pid_t parent) {
   return child;
 }
 
-// systemd-socket-activate with the given arguments, run in `folder`; ended
-// when the test ends.
+// systemd-socket-activate with the given arguments, run in `folder` with
+// no environment but a PATH, as systemd starts a service (no TERM, no
+// LANG); ended when the test ends.
 class Activator {
  public:
   Activator(const std::string& folder, const std::vector<std::string>& args) {
@@ -117,7 +118,9 @@ class Activator {
       std::vector<char*> argv;
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      execv(argv[0], argv.data());
+      char path[] = "PATH=/usr/local/bin:/usr/bin:/bin";
+      char* envp[] = {path, nullptr};
+      execve(argv[0], argv.data(), envp);
       _exit(127);
     }
   }

@@ -133,13 +133,10 @@ add_custom_command(
   COMMENT "Writing the packages' changelog from NEWS"
   VERBATIM)
 add_custom_target(quillbox_package_docs ALL DEPENDS ${QUILLBOX_COPYRIGHT} ${QUILLBOX_CHANGELOG}.gz)
-foreach(component_dir program:quillbox development:quillbox-dev)
-  string(REPLACE ":" ";" component_dir ${component_dir})
-  list(GET component_dir 0 component)
-  list(GET component_dir 1 dir)
-  install(FILES ${QUILLBOX_COPYRIGHT} ${QUILLBOX_CHANGELOG}.gz
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${dir} COMPONENT ${component})
-endforeach()
+install(FILES ${QUILLBOX_COPYRIGHT} ${QUILLBOX_CHANGELOG}.gz
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillbox COMPONENT program)
+install(FILES ${QUILLBOX_COPYRIGHT} ${QUILLBOX_CHANGELOG}.gz
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillbox-dev COMPONENT development)
 
 # ---------------------------------------------------------------- Debian packages
 

@@ -1,6 +1,8 @@
-# Installing and packaging: the program with its manual page and README, and
-# the door library (static libraries, public headers, CMake package config)
-# for other doors. Included from the top CMakeLists.txt.
+# Installing and packaging: the program with its manual page, README,
+# installation guide (FERNWICK.DOC) and systemd units, and the door library
+# (static libraries, public headers, CMake package config) for other doors;
+# each package with its copyright file and changelog. Included from the top
+# CMakeLists.txt.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -38,6 +40,25 @@ add_custom_command(
 add_custom_target(quillbox_manpage ALL DEPENDS ${QUILLBOX_MANPAGE_GZ})
 install(FILES ${QUILLBOX_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+
+# FERNWICK.DOC, the installation guide the start-up error report names: the
+# manual page as DOS text.
+find_program(GROFF_EXECUTABLE groff REQUIRED)
+set(QUILLBOX_GUIDE ${CMAKE_CURRENT_BINARY_DIR}/FERNWICK.DOC)
+add_custom_command(
+  OUTPUT ${QUILLBOX_GUIDE}
+  COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_EXECUTABLE} -DMANPAGE=${PROJECT_SOURCE_DIR}/docs/quillbox.1
+    -DOUTPUT=${QUILLBOX_GUIDE} -P ${PROJECT_SOURCE_DIR}/cmake/fernwick.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/quillbox.1 ${PROJECT_SOURCE_DIR}/cmake/fernwick.cmake
+  COMMENT "Rendering the manual page as FERNWICK.DOC"
+  VERBATIM)
+add_custom_target(quillbox_guide ALL DEPENDS ${QUILLBOX_GUIDE})
+install(FILES ${QUILLBOX_GUIDE} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+
+# The door on a port of its own: a socket unit that starts one service
+# instance per connection.
+install(FILES systemd/quillbox.socket systemd/quillbox@.service
+  DESTINATION lib/systemd/system COMPONENT program)
 
 # ---------------------------------------------------------------- the door library
 
@@ -86,6 +107,44 @@ install(FILES docs/writing-a-door.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONE
 install(DIRECTORY examples/greeter DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
   COMPONENT development)
 
+# ---------------------------------------------------------------- licence and changelog
+
+# The maintainer named in both packages and their changelogs. The default is
+# a placeholder; whoever builds packages to hand out sets their own.
+set(QUILLBOX_MAINTAINER_PLACEHOLDER "QUILLBOX packager <packager@quillbox.invalid>")
+set(QUILLBOX_MAINTAINER "${QUILLBOX_MAINTAINER_PLACEHOLDER}" CACHE STRING
+  "Maintainer of the Debian packages, as: Name <address>")
+if(QUILLBOX_MAINTAINER STREQUAL QUILLBOX_MAINTAINER_PLACEHOLDER)
+  message(STATUS "Packages name the placeholder maintainer ${QUILLBOX_MAINTAINER}; "
+    "set -DQUILLBOX_MAINTAINER=\"Name <address>\" for packages you hand out")
+endif()
+
+# Each package's documentation folder holds the machine-readable copyright
+# file, made from LICENSE, and the changelog, made from NEWS.
+set(QUILLBOX_COPYRIGHT ${CMAKE_CURRENT_BINARY_DIR}/copyright)
+add_custom_command(
+  OUTPUT ${QUILLBOX_COPYRIGHT}
+  COMMAND ${CMAKE_COMMAND} -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DOUTPUT=${QUILLBOX_COPYRIGHT}
+    -P ${PROJECT_SOURCE_DIR}/cmake/copyright.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/copyright.cmake
+  COMMENT "Writing the packages' copyright file from LICENSE"
+  VERBATIM)
+set(QUILLBOX_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog)
+add_custom_command(
+  OUTPUT ${QUILLBOX_CHANGELOG}.gz
+  COMMAND ${CMAKE_COMMAND} -DNEWS=${PROJECT_SOURCE_DIR}/NEWS -DOUTPUT=${QUILLBOX_CHANGELOG}
+    -DPACKAGE=quillbox -DVERSION=${QUILLBOX_PACKAGE_VERSION} -DMAINTAINER=${QUILLBOX_MAINTAINER}
+    -P ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
+  COMMAND ${GZIP_EXECUTABLE} -9 -n -f ${QUILLBOX_CHANGELOG}
+  DEPENDS ${PROJECT_SOURCE_DIR}/NEWS ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
+  COMMENT "Writing the packages' changelog from NEWS"
+  VERBATIM)
+add_custom_target(quillbox_package_docs ALL DEPENDS ${QUILLBOX_COPYRIGHT} ${QUILLBOX_CHANGELOG}.gz)
+install(FILES ${QUILLBOX_COPYRIGHT} ${QUILLBOX_CHANGELOG}.gz
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillbox COMPONENT program)
+install(FILES ${QUILLBOX_COPYRIGHT} ${QUILLBOX_CHANGELOG}.gz
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillbox-dev COMPONENT development)
+
 # ---------------------------------------------------------------- Debian packages
 
 # Two packages: quillbox (the program, for sysops) and quillbox-dev (the
@@ -94,7 +153,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillbox)
 set(CPACK_PACKAGE_VERSION ${QUILLBOX_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "QUILLBOX")
-set(CPACK_PACKAGE_CONTACT "QUILLBOX maintainers <quillbox@localhost>")
+set(CPACK_PACKAGE_CONTACT "${QUILLBOX_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -102,6 +161,8 @@ set(CPACK_COMPONENTS_ALL program development)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Both packages come from one source, whose changelog they carry.
+set(CPACK_DEBIAN_PACKAGE_SOURCE quillbox)
 # No CPACK_PACKAGE_DESCRIPTION_SUMMARY: CPack would put it in front of each
 # description; the first line of each description below is its summary.
 

@@ -384,10 +384,12 @@ TEST_F(Review, ListWithAnEmptyFirstSlotShowsOnlyTheHeader) {
 }
 
 TEST_F(Review, ListStopsAtSlot13) {
-  for (int slot = 1; slot <= 13; ++slot) ThoughtLines[slot] = "s" + std::to_string(slot);
+  // Slot n holds "s" and n.
+  auto text = [](int slot) { return std::string(1, 's').append(std::to_string(slot)); };
+  for (int slot = 1; slot <= 13; ++slot) ThoughtLines[slot] = text(slot);
   ListThought();
   std::string shown = "List!\r\n\r\n" + kName;
-  for (int slot = 1; slot <= 13; ++slot) shown += "s" + std::to_string(slot) + "\r\n";
+  for (int slot = 1; slot <= 13; ++slot) shown.append(text(slot)).append("\r\n");
   EXPECT_EQ(TestHost.screen, shown);
 }
 

@@ -33,7 +33,7 @@ TEST(DoorReadKey, LocalOnlyWaitsWithoutLimit) {
   TestHostInstall();
   int waits = 0;
   TestHost.onWait = [&] {
-    if (++waits == 5000) TestHost.keys = "x";  // long after 120 seconds
+    if (++waits == 5000) TestHost.keys += "x";  // typed long after 120 seconds
   };
   EXPECT_EQ(DoorReadKey(), 'x');
   EXPECT_EQ(TestHost.screen, "");  // no bell, no time-out

@@ -69,7 +69,7 @@ TEST(SysopKey, KeysFlushedBeforeAreNeverActedOn) {
   TestHost.keyboardIsTerminal = true;
   TestHost.keys = kF10;
   DoorFlushInput();
-  TestHost.keys = "k";
+  TestHost.keys += "k";  // after whatever the flush left
   EXPECT_EQ(DoorReadKey(), 'k');
 }
 

@@ -198,7 +198,7 @@ TEST(Interrupts, ALineInServiceWaitsForItsEndOfInterrupt) {
 TEST(Interrupts, ALineWithNoHandlerIsMaskedOff) {
   TestHostInstall();
   OpenCom1(nullptr);
-  SimModem[0].toDoor = "a";
+  SimModem[0].toDoor += "a";
   PcStep();
   EXPECT_EQ(PortIn(0x21) & 0x10, 0x10);
   PortOut(0x20, 0x0B);

@@ -1,6 +1,6 @@
 # Which headers each layer may include, checked over the whole tree:
 #   core/                     the C++ standard library and core/ only
-#   platform/ (not host/), door/, board/, examples/
+#   platform/ (not host/), door/, kit/, board/, examples/
 #                             the C++ standard library and the project's
 #                             own headers; nothing of POSIX, curses,
 #                             terminfo or iconv
@@ -23,7 +23,7 @@ set(standard_headers
 
 set(failures "")
 file(GLOB_RECURSE sources RELATIVE ${TOP}
-  ${TOP}/core/* ${TOP}/platform/* ${TOP}/door/* ${TOP}/board/* ${TOP}/examples/*
+  ${TOP}/core/* ${TOP}/platform/* ${TOP}/door/* ${TOP}/kit/* ${TOP}/board/* ${TOP}/examples/*
   ${TOP}/tests/* ${TOP}/fuzz/* ${TOP}/bench/*)
 list(FILTER sources INCLUDE REGEX "\\.(h|cpp)$")
 foreach(source ${sources})

@@ -30,6 +30,9 @@ std::uint16_t PcRandom(std::uint16_t bound);
 // Hooks run once, newest first, on every way out of the process.
 void PcAtExit(void (*hook)());
 [[noreturn]] void PcExit(int code);
+// The code the process is ending with, once PcExit has begun (an exit hook
+// may look); -1 before.
+int PcExitCode();
 // A failed checked operation: a one-line report on the local screen, then
 // PcExit with PcFatalExitCode.
 inline constexpr int PcFatalExitCode = 3;

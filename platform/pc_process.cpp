@@ -19,6 +19,7 @@ constexpr int kMaxHooks = 8;
 void (*hooks[kMaxHooks])() = {};
 int hookCount = 0;
 bool exiting = false;
+int exitCode = 0;
 bool portsShut = false;
 bool terminalsRestored = false;
 
@@ -66,7 +67,10 @@ void PcAtExit(void (*hook)()) {
 // PcFatal) comes back in here: it finishes what is left of that work, each
 // part once, rather than leave the terminals and the line as they were.
 void PcExit(int code) {
-  if (!exiting) Host.beginExit(code >= 128);
+  if (!exiting) {
+    Host.beginExit(code >= 128);
+    exitCode = code;
+  }
   exiting = true;
   while (hookCount > 0) hooks[--hookCount]();
   // What the door showed last reaches the screen; a screen that cannot
@@ -85,6 +89,8 @@ void PcExit(int code) {
 }
 
 bool PcExiting() { return exiting; }
+
+int PcExitCode() { return exiting ? exitCode : -1; }
 
 void PcFatal(std::string_view what) {
   static bool reporting = false;

@@ -1,6 +1,7 @@
 #include "door/link/sysop_keys.h"
 
 #include "door/link/caller_output.h"
+#include "door/link/end_cause.h"
 #include "door/link/link_port.h"
 #include "door/link/local_keys.h"
 #include "door/link/screen.h"
@@ -13,6 +14,7 @@ namespace {
 // F9: a burst of line noise and a bell, then the line is dropped and stays
 // dropped for the BBS. Noise characters are never control characters.
 [[noreturn]] void LineNoiseAndHangUp() {
+  DoorEnding = DoorEndSysopDrop;
   int count = PcRandom(15) + 8;
   for (int i = 0; i < count; ++i) {
     char noise = static_cast<char>(PcRandom(222) + 33);
@@ -27,6 +29,7 @@ namespace {
 // F10: the whole screen becomes the window, it is cleared at both ends, and
 // the caller is told; the line stays up for the BBS.
 [[noreturn]] void TerminationNotice() {
+  DoorEnding = DoorEndSysopReturn;
   DoorSetWindow(1, 1, 80, DoorSession.PageLength);
   DoorStatusLine();
   DoorWrite("The SysOp has terminated this program.", true);

@@ -1,0 +1,212 @@
+// The QUILLBOX door kit: everything a door program needs, in one header.
+//
+//   #include <quillbox/door.h>
+//   int main(int argc, char** argv) {
+//     quillbox::Start(argc, argv, {"GUESS", "1.0", "GUESS.DOC", "GUESS.ERR"});
+//     quillbox::WriteLine("Hello, " + quillbox::TheCaller().name + "!");
+//     quillbox::End();
+//   }
+//
+// How it works
+// - Start reads the BBS's command line and drop file (fourteen layouts),
+//   opens the caller's line (a serial port, a pty, a socket or standard input
+//   and output) and mirrors everything on the sysop's screen. From then on
+//   every text goes to both ends and every key comes from either.
+// - The door's rules come free: a key wait rings a bell after 60 seconds of
+//   silence and ends the door after 120, carrier loss ends it, the sysop's
+//   F9 drops the caller and F10 hands the caller back to the BBS. Each of
+//   these ends the process (after the goodbye hook, OnGoodbye); nothing
+//   returns to the door.
+// - Everything else is opt-in: nothing below changes what a door sees until
+//   the door asks for it (EnforceTimeLimit, EnableSysopKeys, SetPaging,
+//   KeepStatusLine, SeedRandom...).
+// - One flow of control, no threads, no exceptions. Texts are bytes in code
+//   page 437 (the caller's BBS terminal shows them as a PC would); a text may
+//   hold ANSI sequences, but Color and the screen calls write them for you
+//   and leave them out when the caller has no ANSI.
+// - Built on the kit's lower layer (the door library of QUILLBOX, written
+//   against a small virtual PC), which stays out of this header: no names of
+//   it clash with a door's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillbox {
+
+// ------------------------------------------------------------ start and end
+
+struct DoorIdentity {
+  std::string_view program;             // the door's name, in the start-up error report
+  std::string_view version;             // its version, likewise
+  std::string_view docFile;             // the file the report sends the sysop to ("GUESS.DOC")
+  std::string_view logFile;             // the error log start-up faults are appended to ("GUESS.ERR")
+  std::string_view hallOfFame = "";     // the default Hall of Fame file name (/Y, /X)
+  std::string_view extraSwitches = "";  // switch characters the door takes itself ("+T")
+};
+
+// Starts the door: the virtual PC with the program's arguments, the command
+// line and the drop file, the caller's line. A fault in a switch or the drop
+// file is reported on the local screen and in the error log, and the process
+// ends with exit code 0 (the BBS cannot tell it from a normal end); Start
+// returns only when start-up succeeded. Call it first, once.
+void Start(int argc, char** argv, const DoorIdentity& identity);
+
+// Ends the door: closes the caller's line (DTR stays up, the BBS takes the
+// caller back), restores every terminal and exits with exitCode.
+[[noreturn]] void End(int exitCode = 0);
+
+// Why the door is ending, for the goodbye hook.
+enum class EndReason : std::uint8_t {
+  Normal,          // End
+  Inactivity,      // no key for 120 seconds
+  CarrierLost,     // the caller hung up
+  TimeUsedUp,      // the allowance is used up (EnforceTimeLimit)
+  SysopDropped,    // F9: line noise and the caller dropped
+  SysopReturned,   // F10: the caller handed back to the BBS
+  Signal,          // SIGTERM, SIGINT or SIGHUP of the local terminal
+  Fault,           // a failed operation of the system
+};
+
+// Runs once on every way out, before the line closes: the door may save its
+// state or tell the caller goodbye (while the caller is still there, what it
+// writes reaches the caller). The reason says which way out it is. A hook
+// that waits for a key gets none: the door is ending.
+void OnGoodbye(void (*hook)(EndReason reason));
+
+// The command line as the BBS gave it: 1-based, as the switches count.
+int ArgumentCount();
+std::string_view Argument(int index);
+// The position (1 to 7) of the argument that gave extra switch c, or 0.
+int ExtraSwitchPosition(char c);
+
+// ------------------------------------------------------------------ caller
+
+// What the drop file (or the command line) says of the caller. Fields a
+// drop-file kind does not hold keep their defaults; an odd value there never
+// fails start-up.
+struct Caller {
+  std::string name;          // the name to call the caller by ("Sysop" when nothing names one)
+  bool nameKnown = false;    // the drop file or /N gave the name
+  std::string realName;      // the real name, where the kind keeps one beside an alias
+  std::string alias;         // the handle, where the kind keeps one
+  std::string location;      // "city, state", where the kind keeps one
+  int node = 0;              // the BBS's node number; 0 unknown
+  int securityLevel = 0;     // the BBS's access level; 0 unknown
+  long baud = 0;             // the line's speed in bit/s; 0 local or unknown
+  bool local = true;         // no remote caller: the sysop at the keyboard
+  bool ansi = true;          // the caller's terminal takes ANSI (drop file's graphics flag)
+  int pageLength = 24;       // the caller's screen lines
+};
+const Caller& TheCaller();
+
+// ------------------------------------------------------------------ output
+
+// Sends text to the caller and shows it on the sysop's screen.
+void Write(std::string_view text);
+// Write, then CR LF.
+void WriteLine(std::string_view text = "");
+
+// The sixteen PC colours, as ANSI.SYS numbers them.
+enum class Color : std::uint8_t {
+  Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGray,
+  DarkGray, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White,
+};
+// Sets the colours of what follows (SGR); nothing is sent when the caller
+// has no ANSI.
+void SetColor(Color foreground, Color background = Color::Black);
+// Back to light gray on black, no attributes.
+void ResetColor();
+// Clears the screen at both ends (ANSI; a form feed without it).
+void ClearScreen();
+// Moves the cursor at both ends, 1-based (nothing without ANSI).
+void MoveCursor(int column, int row);
+
+// Paging: with it on, every PageLength - 1 lines of output the door stops
+// with prompt and waits for a key; N (or n) or Q stops the output (Write
+// then sends nothing more until the next key read), any other key goes on.
+void SetPaging(bool on, std::string_view prompt = "[More]");
+
+// A status line on the sysop's screen that stays: the bottom line of the
+// local screen is kept out of the scrolling (a scroll region) and shows the
+// caller's name, the node and the time left. The caller sees none of it.
+void KeepStatusLine(bool on);
+
+// ------------------------------------------------------------------- input
+
+// Key values ReadKey gives beside plain bytes: the cursor, editing and
+// function keys, from either side, as the PC's key words (scan code << 8).
+enum Key : int {
+  KeyF1 = 0x3B00, KeyF2 = 0x3C00, KeyF3 = 0x3D00, KeyF4 = 0x3E00, KeyF5 = 0x3F00,
+  KeyF6 = 0x4000, KeyF7 = 0x4100, KeyF8 = 0x4200, KeyF9 = 0x4300, KeyF10 = 0x4400,
+  KeyHome = 0x4700, KeyUp = 0x4800, KeyPageUp = 0x4900, KeyLeft = 0x4B00, KeyRight = 0x4D00,
+  KeyEnd = 0x4F00, KeyDown = 0x5000, KeyPageDown = 0x5100, KeyInsert = 0x5200, KeyDelete = 0x5300,
+};
+
+// Waits for a key from the caller or the sysop and gives its byte (Enter is
+// 13; Backspace comes as 8 or 127 from a caller, as 8 from the sysop). The
+// door's rules apply while it waits (see above).
+std::uint8_t ReadByte();
+// As ReadByte, but the caller's cursor and function keys (ESC [ A, ESC O P,
+// ...; the bytes of one key may come up to 250 ms apart) and the sysop's
+// come as Key values; a lone ESC is 27. Other bytes as ReadByte gives them.
+int ReadKey();
+// True when a key from either side waits.
+bool KeyWaiting();
+// Throws away the keys that wait on both sides.
+void FlushKeys();
+
+struct LineOptions {
+  std::size_t maxLength = 70;  // characters the line may hold
+  bool echo = true;            // show what is typed (false: show mask instead)
+  char mask = '*';             // shown for each character when echo is off
+  bool upperCase = false;      // a to z stored as A to Z
+};
+// Reads a line: printable characters are echoed to both ends up to
+// maxLength, Backspace or DEL erases the last one, Enter ends the line
+// (CR LF is sent); the key wait's rules apply throughout.
+std::string ReadLine(const LineOptions& options = {});
+
+// What the caller's terminal answered: ANSI present (it answered a cursor
+// position report), and its size (0 when it did not say).
+struct TerminalInfo {
+  bool ansi = false;
+  int columns = 0;
+  int rows = 0;
+};
+// Asks the caller's terminal (ESC [ 6n, and the cursor moved far right and
+// down to learn the size), waiting at most timeoutMs for the answers, which
+// are taken out of the input. A local door answers from the sysop's screen.
+TerminalInfo ProbeTerminal(int timeoutMs = 1000);
+
+// -------------------------------------------------------------------- time
+
+// Whole minutes the caller has left now: the allowance the drop file gave
+// (less two for the way out, at least 8 and at most 50, or what /Z allows),
+// less the minutes since Start. -1 when no time limit applies.
+int MinutesLeft();
+// With it on, the key waits warn the caller when 3, 2 and 1 minutes are
+// left and end the door (EndReason::TimeUsedUp) when none is.
+void EnforceTimeLimit(bool on);
+// Gives the caller more time (or less, with a negative number).
+void AddMinutes(int minutes);
+
+// ------------------------------------------------------------- sysop keys
+
+// The sysop's extra keys at the local keyboard, off unless asked for:
+// F1 chat with the caller (both type, Esc ends it), F3 and F4 add and take
+// five minutes, and every other function key to the hook (true: the hook
+// took it). F9 and F10 always work.
+void EnableSysopKeys(bool chat, bool timeKeys);
+void OnSysopKey(bool (*hook)(int key));
+
+// ------------------------------------------------------------------ random
+
+// A pseudo-random number below bound (0 when bound is 0). The sequence is
+// the same in every run until SeedRandom is called (SeedRandom(0) seeds
+// from the clock).
+std::uint32_t Random(std::uint32_t bound);
+void SeedRandom(std::uint32_t seed);
+
+}  // namespace quillbox

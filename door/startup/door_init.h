@@ -5,28 +5,9 @@
 // through DoorFatalError; DoorInit returns only when start-up succeeded.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-#include "core/text.h"
-
-// A set of byte values: the extra switch characters a calling program takes.
-struct CharSet {
-  std::uint8_t bits[32] = {};
-  void Add(unsigned char c) { bits[c >> 3] = static_cast<std::uint8_t>(bits[c >> 3] | (1u << (c & 7))); }
-  bool Has(unsigned char c) const { return (bits[c >> 3] & (1u << (c & 7))) != 0; }
-};
-
-// DoorInit's own copies of its arguments, kept for the fatal report.
-struct DoorInitArguments {
-  Text79 DocFileName;
-  Text79 HallOfFameName;
-  Text79 LogFileName;
-  Text255 ProgramName;
-  Text255 ProgramVersion;
-  CharSet ExtraSwitchSet;
-};
-extern DoorInitArguments DoorInitArgs;
+#include "door/startup/init_arguments.h"
 
 // Back to a fresh process's state (tests).
 void DoorInitReset();

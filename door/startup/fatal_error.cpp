@@ -2,7 +2,7 @@
 
 #include "core/numbers.h"
 #include "door/common/file_probes.h"
-#include "door/startup/door_init.h"
+#include "door/startup/init_arguments.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/pc.h"

@@ -134,13 +134,18 @@ INSTANTIATE_TEST_SUITE_P(Lists, UnwantedWord,
 
 // ------------------------------------------------- a kill and a second node
 
-// Traces the door until it is about to make one of `calls`, and leaves it
-// stopped there, still traced. False when it could not be traced or ended.
-bool StopBeforeSystemCall(pid_t pid, const std::vector<long>& calls) {
+// Stops the door where it stands, traced. False when it could not be.
+bool StopTraced(pid_t pid) {
   if (ptrace(PTRACE_SEIZE, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) return false;
   if (ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) != 0) return false;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
+  return waitpid(pid, &status, 0) == pid;
+}
+
+// Lets the traced door run until it is about to make one of `calls`, and
+// leaves it stopped there. False when it ended first.
+bool StopBeforeSystemCall(pid_t pid, const std::vector<long>& calls) {
+  int status = 0;
   long deliver = 0;
   for (;;) {
     if (ptrace(PTRACE_SYSCALL, pid, nullptr, deliver) != 0) return false;
@@ -178,6 +183,9 @@ TEST_P(KillDuringSave, LeavesThePreviousThoughtWhole) {
   folder.Write("QUILLBOX.THT", old);
   PtySession door({folder.path(), {}, {}, false});
   ASSERT_TRUE(TypeThought(door, {"the new thought", "line two"})) << door.Screen();
+  // Stopped before the key is typed, so that the Save cannot be done before
+  // the trace is in place.
+  ASSERT_TRUE(StopTraced(door.Pid()));
   door.Type("s");
   ASSERT_TRUE(StopBeforeSystemCall(door.Pid(), GetParam().calls));
   kill(door.Pid(), SIGKILL);
@@ -199,6 +207,7 @@ TEST(TwoNodes, SavingAtOnceLeaveOneThoughtWhole) {
   PtySession b({folder.path(), {}, {}, false});
   ASSERT_TRUE(TypeThought(a, {"from node a"})) << a.Screen();
   ASSERT_TRUE(TypeThought(b, {"from node b", "second line of b"})) << b.Screen();
+  ASSERT_TRUE(StopTraced(a.Pid()));
   a.Type("s");
   ASSERT_TRUE(StopBeforeSystemCall(a.Pid(), kRenameCalls));
   b.Type("s");

@@ -153,21 +153,21 @@ DosError DosWrite(DosHandle handle, const void* buffer, std::uint32_t count) {
   return failing ? fault : DosOk;
 }
 
-DosError DosSeek(DosHandle handle, std::uint32_t position) {
+DosError DosSeek(DosHandle handle, std::uint64_t position) {
   DosError fault;
   if (FaultDue(DosOpSeek, fault)) return fault;
   PcStep();
   return Hosted(Host.fileSeek(handle, position));
 }
 
-DosError DosSeekEnd(DosHandle handle, std::uint32_t& position) {
+DosError DosSeekEnd(DosHandle handle, std::uint64_t& position) {
   DosError fault;
   if (FaultDue(DosOpSeek, fault)) return fault;
   PcStep();
   return Hosted(Host.fileSeekEnd(handle, position));
 }
 
-DosError DosFileSize(DosHandle handle, std::uint32_t& size) {
+DosError DosFileSize(DosHandle handle, std::uint64_t& size) {
   DosError fault;
   if (FaultDue(DosOpSize, fault)) return fault;
   PcStep();
@@ -186,6 +186,26 @@ DosError DosCommit(DosHandle handle) {
   if (FaultDue(DosOpCommit, fault)) return fault;
   PcStep();
   return Hosted(Host.fileCommit(handle));
+}
+
+// A wait for a lock goes through the service boundary each time a signal
+// cuts it short, so a termination ends the door even then.
+static DosError LockRegion(DosHandle handle, std::uint64_t start, std::uint64_t length, bool lock) {
+  DosError fault;
+  if (FaultDue(DosOpLock, fault)) return fault;
+  for (;;) {
+    PcStep();
+    DosError result = Host.fileLock(handle, start, length, lock);
+    if (result != DosLockViolation) return Hosted(result);
+  }
+}
+
+DosError DosLock(DosHandle handle, std::uint64_t start, std::uint64_t length) {
+  return LockRegion(handle, start, length, true);
+}
+
+DosError DosUnlock(DosHandle handle, std::uint64_t start, std::uint64_t length) {
+  return LockRegion(handle, start, length, false);
 }
 
 DosError DosClose(DosHandle handle) {

@@ -22,7 +22,8 @@ enum DosOperationKind : std::uint16_t {
   DosOpClose = 1 << 8,     // DosClose
   DosOpErase = 1 << 9,     // DosErase
   DosOpRename = 1 << 10,   // DosRename
-  DosOpAll = 0x07FF,
+  DosOpLock = 1 << 11,     // DosLock, DosUnlock
+  DosOpAll = 0x0FFF,
 };
 
 struct PcFaultPlan {

@@ -72,11 +72,17 @@ struct HostTable {
   DosError (*fileRead)(int handle, void* buffer, std::uint32_t count, std::uint32_t& got);
   // Writes every byte; one that cannot place them all (a full disk) fails.
   DosError (*fileWrite)(int handle, const void* buffer, std::uint32_t count);
-  DosError (*fileSeek)(int handle, std::uint32_t position);
-  DosError (*fileSeekEnd)(int handle, std::uint32_t& position);
-  DosError (*fileSize)(int handle, std::uint32_t& size);
+  DosError (*fileSeek)(int handle, std::uint64_t position);
+  DosError (*fileSeekEnd)(int handle, std::uint64_t& position);
+  DosError (*fileSize)(int handle, std::uint64_t& size);
   DosError (*fileTruncateHere)(int handle);
   DosError (*fileCommit)(int handle);
+  // Takes (lock) or gives up a write lock on bytes start to start+length-1
+  // (length 0: to any end), waiting while another process holds any of
+  // them. A wait cut short by a signal is DosLockViolation, so that the
+  // caller can take the signal in and wait again; DosInvalidFunction where
+  // the file system keeps no locks.
+  DosError (*fileLock)(int handle, std::uint64_t start, std::uint64_t length, bool lock);
   DosError (*fileClose)(int handle);
   DosError (*fileErase)(const char* path);
   // Renames, replacing a file of the new name in one step.

@@ -44,6 +44,20 @@ DosError DosCreate(std::string_view name, DosHandle& handle);
 // Creates the file only if nothing of that name exists (DOS function 5Bh),
 // a link included: the new file is always one of the caller's own.
 DosError DosCreateNew(std::string_view name, DosHandle& handle);
+// As DosCreateNew, for a file that is to take the place of the existing
+// file `like` (by DosRename) with nothing about it changed but its
+// contents: the new file gets like's permission bits and group, and its
+// owner where the process may set it. DosAccessDenied, and no file left,
+// when it cannot be made so (the group is not the process's to give), or
+// when like has other names (hard links) that a rename would leave on the
+// old contents.
+DosError DosCreateNewLike(std::string_view name, std::string_view like, DosHandle& handle);
+// The name of the file itself that `name` stands for: a symbolic link is
+// followed, link by link (a relative one from its own folder), to what it
+// finally leads to; a name that is no link stands for itself. The result
+// is a name these services take (a host path). DosFileNotFound when the
+// last link leads nowhere.
+DosError DosFollowLinks(std::string_view name, Text255& target);
 DosError DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got);
 // A write that cannot place every byte (a full disk) is DosDiskFull.
 DosError DosWrite(DosHandle handle, const void* buffer, std::uint32_t count);
@@ -67,6 +81,23 @@ DosError DosClose(DosHandle handle);
 DosError DosErase(std::string_view name);
 // Renames, replacing a file of the new name in one step.
 DosError DosRename(std::string_view from, std::string_view to);
+// Files of one folder whose names match a DOS wildcard name ("QB*.TMP",
+// "C:\DOORS\??.DAT": "?" stands for one character, "*" for any run, case
+// does not count), as DOS functions 4Eh and 4Fh find them. Regular files
+// only (a link is not followed). DosFindFirst and DosFindNext give the next
+// file, or DosNoMoreFiles; a search that has ended lets go of the folder by
+// itself, DosFindClose ends one early.
+struct DosFindRecord {
+  Text255 name;                        // the file's name in its folder
+  std::uint64_t size = 0;
+  std::uint32_t secondsSinceWrite = 0;  // by the host's clock; 0 for a time ahead of it
+  // The search under way (DOS keeps it in the disk transfer area).
+  void* search = nullptr;
+  Text79 pattern;
+};
+DosError DosFindFirst(std::string_view pattern, DosFindRecord& found);
+DosError DosFindNext(DosFindRecord& found);
+void DosFindClose(DosFindRecord& found);
 // The host's own words for the last failed file service, for fatal reports.
 const char* DosLastErrorText();
 

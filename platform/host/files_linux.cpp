@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 #include "platform/host/host.h"
@@ -29,6 +30,7 @@ DosError FromErrno(int error) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case EMLINK:
     case ETXTBSY: return DosAccessDenied;
     case EBADF: return DosInvalidHandle;
     case EEXIST: return DosFileExistsError;
@@ -122,6 +124,97 @@ DosError LinuxFileOpen(const char* path, HostOpenKind kind, int& handle) {
   // Still neither there nor free: a link that leads nowhere.
   return FromErrno(EACCES);
 }
+
+// Fails a new file that cannot be made to stand in for the old one: the
+// file is erased (it is the caller's own, made a moment ago) and closed.
+DosError DropNewFile(const char* path, int fd, int error) {
+  ::unlink(path);
+  ::close(fd);
+  return FromErrno(error);
+}
+
+DosError LinuxFileCreateLike(const char* path, const char* like, int& handle) {
+  handle = -1;
+  struct stat old;
+  if (::stat(like, &old) != 0) return FromErrno(errno);
+  if (!S_ISREG(old.st_mode)) return FromErrno(EACCES);
+  // A rename would leave the file's other names on the old contents.
+  if (old.st_nlink > 1) return FromErrno(EMLINK);
+  // Made private first, and given the old file's bits once it has its group.
+  int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) return FromErrno(errno);
+  struct stat made;
+  if (::fstat(fd, &made) != 0) return DropNewFile(path, fd, errno);
+  if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+    // The owner only where the process may give it (root may); the group
+    // always, or the next node in that group could not write the file.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      if (errno != EPERM) return DropNewFile(path, fd, errno);
+      if (made.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        return DropNewFile(path, fd, errno);
+      }
+    }
+  }
+  if (::fchmod(fd, old.st_mode & 0777) != 0) return DropNewFile(path, fd, errno);
+  handle = fd;
+  return DosOk;
+}
+
+DosError LinuxFileFollowLinks(const char* path, char* target, std::size_t cap) {
+  char current[4096];
+  if (std::strlen(path) >= sizeof current) return FromErrno(ENAMETOOLONG);
+  std::strcpy(current, path);
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(current, &st) != 0) return FromErrno(errno);
+    if (!S_ISLNK(st.st_mode)) {
+      if (std::strlen(current) >= cap) return FromErrno(ENAMETOOLONG);
+      std::strcpy(target, current);
+      return DosOk;
+    }
+    char link[4096];
+    ssize_t n = ::readlink(current, link, sizeof link - 1);
+    if (n < 0) return FromErrno(errno);
+    link[n] = '\0';
+    // A relative link is read from the link's own folder.
+    char next[4096];
+    const char* slash = std::strrchr(current, '/');
+    std::size_t folder = link[0] == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash - current + 1);
+    if (folder + static_cast<std::size_t>(n) >= sizeof next) return FromErrno(ENAMETOOLONG);
+    std::memcpy(next, current, folder);
+    std::memcpy(next + folder, link, static_cast<std::size_t>(n) + 1);
+    std::strcpy(current, next);
+  }
+  return FromErrno(ELOOP);
+}
+
+DosError LinuxFolderOpen(const char* path, void*& search) {
+  DIR* d = opendir(path[0] != '\0' ? path : ".");
+  if (d == nullptr) return FromErrno(errno);
+  search = d;
+  return DosOk;
+}
+
+DosError LinuxFolderNext(void* search, char* name, std::size_t cap, std::uint64_t& size,
+                         std::uint32_t& secondsSinceWrite) {
+  DIR* d = static_cast<DIR*>(search);
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(d);
+    if (e == nullptr) return errno != 0 ? FromErrno(errno) : DosNoMoreFiles;
+    struct stat st;
+    if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (std::strlen(e->d_name) >= cap) continue;
+    std::strcpy(name, e->d_name);
+    size = static_cast<std::uint64_t>(st.st_size);
+    time_t now = ::time(nullptr);
+    time_t age = now > st.st_mtime ? now - st.st_mtime : 0;
+    secondsSinceWrite = age > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(age);
+    return DosOk;
+  }
+}
+
+void LinuxFolderClose(void* search) { closedir(static_cast<DIR*>(search)); }
 
 DosError LinuxFileRead(int handle, void* buffer, std::uint32_t count, std::uint32_t& got) {
   got = 0;
@@ -250,6 +343,11 @@ DosError LinuxNameTooLong() { return FromErrno(ENAMETOOLONG); }
 
 void LinuxFilesInstall(HostTable& host) {
   host.fileOpen = LinuxFileOpen;
+  host.fileCreateLike = LinuxFileCreateLike;
+  host.fileFollowLinks = LinuxFileFollowLinks;
+  host.folderOpen = LinuxFolderOpen;
+  host.folderNext = LinuxFolderNext;
+  host.folderClose = LinuxFolderClose;
   host.fileRead = LinuxFileRead;
   host.fileWrite = LinuxFileWrite;
   host.fileSeek = LinuxFileSeek;

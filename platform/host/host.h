@@ -69,6 +69,19 @@ struct HostTable {
   // DOS result code; fileErrorText gives the host's words for the last
   // failure.
   DosError (*fileOpen)(const char* path, HostOpenKind kind, int& handle);
+  // Makes a new file (as HostOpenCreateNew) to take the place of `like`:
+  // like's permission bits, group and (where allowed) owner. Fails with no
+  // file left when the group cannot be given or like has hard links.
+  DosError (*fileCreateLike)(const char* path, const char* like, int& handle);
+  // Follows a chain of symbolic links to the name of what it leads to (cap
+  // bytes with the NUL); a name that is no link is copied as it is.
+  DosError (*fileFollowLinks)(const char* path, char* target, std::size_t cap);
+  // Reads a folder: the next regular file (links not followed), its size
+  // and the seconds since it was written; DosNoMoreFiles at the end.
+  DosError (*folderOpen)(const char* path, void*& search);
+  DosError (*folderNext)(void* search, char* name, std::size_t cap, std::uint64_t& size,
+                         std::uint32_t& secondsSinceWrite);
+  void (*folderClose)(void* search);
   DosError (*fileRead)(int handle, void* buffer, std::uint32_t count, std::uint32_t& got);
   // Writes every byte; one that cannot place them all (a full disk) fails.
   DosError (*fileWrite)(int handle, const void* buffer, std::uint32_t count);

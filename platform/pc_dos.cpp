@@ -296,6 +296,18 @@ bool WildcardMatches(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
+// Searches under way hold a host folder open: a way out of the process in
+// the middle of one (a signal at a service boundary) lets go of them.
+constexpr int kMaxSearches = 4;
+void* openSearches[kMaxSearches] = {};
+
+void CloseOpenSearches() {
+  for (void*& search : openSearches) {
+    if (search != nullptr) Host.folderClose(search);
+    search = nullptr;
+  }
+}
+
 // The next file of the search that the pattern matches.
 DosError NextMatch(DosFindRecord& found) {
   PcStep();
@@ -326,12 +338,19 @@ DosError DosFindFirst(std::string_view pattern, DosFindRecord& found) {
   found.pattern = wanted;
   char path[4096];
   if (!DosHostPath(folder, path, sizeof path)) return Hosted(Host.nameTooLong());
+  void** slot = nullptr;
+  for (void*& search : openSearches) {
+    if (search == nullptr) slot = &search;
+  }
+  if (slot == nullptr) return DosTooManyFiles;
   PcStep();
+  PcAtExit(CloseOpenSearches);
   DosError result = Host.folderOpen(path, found.search);
   if (result != DosOk) {
     found.search = nullptr;
     return Hosted(result);
   }
+  *slot = found.search;
   return NextMatch(found);
 }
 
@@ -346,7 +365,11 @@ DosError DosFindNext(DosFindRecord& found) {
 }
 
 void DosFindClose(DosFindRecord& found) {
-  if (found.search != nullptr) Host.folderClose(found.search);
+  if (found.search == nullptr) return;
+  for (void*& search : openSearches) {
+    if (search == found.search) search = nullptr;
+  }
+  Host.folderClose(found.search);
   found.search = nullptr;
 }
 

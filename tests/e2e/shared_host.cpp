@@ -41,7 +41,9 @@ bool MakeNodeUsers() {
     ready = getgrnam(kNodeGroup) != nullptr;
     for (const char* user : kNodeUsers) {
       if (getpwnam(user) == nullptr) {
-        Run(std::string("useradd -M -U -s /usr/sbin/nologin -G ") + kNodeGroup + " " + user);
+        // The user's own group, made with it or left from an earlier run.
+        std::string own = getgrnam(user) != nullptr ? std::string("-g ") + user : "-U";
+        Run("useradd -M -s /usr/sbin/nologin " + own + " -G " + kNodeGroup + " " + user);
       } else if (!InGroup(user, kNodeGroup)) {
         Run(std::string("usermod -a -G ") + kNodeGroup + " " + user);
       }

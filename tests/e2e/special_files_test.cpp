@@ -99,6 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "ERROR 8\r\nPath/Filename for Hall of Fame is not valid."}),
     [](const auto& info) { return info.param.name; });
 
+// An error log named by a link that leads nowhere cannot be made: the
+// report stops with the fault, and nothing is made where the link points.
+TEST(SpecialErrorLog, LinkToNothingIsNotFollowed) {
+  SharedFolder folder;
+  Make(folder, LinkToNowhere, "QUILLBOX.ERR");
+  PtySession door({folder.path(), {"/Q", "/Q"}, {}, false, folder.Program()});
+  EXPECT_TRUE(door.WaitFor("cannot create the error log QUILLBOX.ERR")) << door.Screen();
+  EXPECT_EQ(door.Wait(), 3);
+  EXPECT_TRUE(IsLink(folder.At("QUILLBOX.ERR")));
+  EXPECT_EQ(NamesIn(folder.At("elsewhere")), std::vector<std::string>{});
+}
+
 // A thought file that is a FIFO or leads to a device is no thought.
 TEST(SpecialThoughtFile, ShowsNoThought) {
   for (Kind kind : {Fifo, LinkToDevZero}) {

@@ -364,12 +364,14 @@ DosError DosFindNext(DosFindRecord& found) {
   return NextMatch(found);
 }
 
+// Only a search this file opened, and that no way out has ended, is let go.
 void DosFindClose(DosFindRecord& found) {
-  if (found.search == nullptr) return;
   for (void*& search : openSearches) {
-    if (search == found.search) search = nullptr;
+    if (search != nullptr && search == found.search) {
+      Host.folderClose(search);
+      search = nullptr;
+    }
   }
-  Host.folderClose(found.search);
   found.search = nullptr;
 }
 

@@ -41,13 +41,14 @@ DosError FromErrno(int error) {
   }
 }
 
-// True when the name is taken by something that is not a regular file (a
-// folder, a FIFO, a device, a socket, or a link to one). Looked at before
-// the open so that a device is never opened at all: opening a tty or a
-// modem's port has effects of its own.
-bool NamesSomethingElse(const char* path) {
+// The error for a name taken by something that is not a regular file (a
+// folder, a FIFO, a device, a socket, or a link to one), or 0. Looked at
+// before the open so that a device is never opened at all: opening a tty or
+// a modem's port has effects of its own.
+int NotARegularFile(const char* path) {
   struct stat st;
-  return ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+  if (::stat(path, &st) != 0 || S_ISREG(st.st_mode)) return 0;
+  return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
 }
 
 // A DOS disk holds files and folders only: what was opened must be a
@@ -91,10 +92,7 @@ DosError LinuxFileOpen(const char* path, HostOpenKind kind, int& handle) {
     if (fd < 0) return FromErrno(errno);
     return KeepRegularFile(fd, kind, handle);
   }
-  if (NamesSomethingElse(path)) {
-    struct stat st;
-    return FromErrno(::stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EACCES);
-  }
+  if (int error = NotARegularFile(path); error != 0) return FromErrno(error);
   int flags = base;
   switch (kind) {
     case HostOpenRead: flags |= O_RDONLY; break;

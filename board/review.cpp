@@ -5,14 +5,25 @@
 // Ctrl-Z: "A Word Of Wisdom From " and the caller's name, one space, slot 1
 // (even when empty), then slots 2 to 13 up to the first empty one.
 //
-// Save never writes QUILLBOX.THT in place. The lines go to a new file of a
-// name no other file has (an exclusive create, so two nodes saving in the
-// same folder never share one), which is committed to the disk, closed and
-// renamed over QUILLBOX.THT in one step. A crash, a kill or a full disk
-// during Save leaves the previous thought whole, and a door on another node
-// reading at that moment sees the old thought or the new one. The new file
-// is erased on every way out the process controls (a fault, a signal, a
-// time-out); only an uncatchable kill can leave it behind.
+// Save replaces the contents of QUILLBOX.THT and keeps the file itself.
+// The lines go to a new file of a name no other file has (an exclusive
+// create, so two nodes saving in the same folder never share one), made
+// beside the thought file with its permission bits, its group and, where
+// the process may give it, its owner; it is committed to the disk, closed
+// and renamed over the thought file in one step. A crash, a kill or a full
+// disk during Save leaves the previous thought whole, and a door on another
+// node reading at that moment sees the old thought or the new one. The new
+// file is erased on every way out the process controls (a fault, a signal,
+// a time-out); one that an uncatchable kill left behind is erased by a
+// later Save once it has lain unwritten for an hour.
+//
+// When QUILLBOX.THT is a symbolic link, the new file is made beside the
+// file the link leads to and takes that file's place: the link stays. When
+// no new file can stand in for the old one (the folder is not the node's
+// to write, the file's group is not the node's to give, the file has other
+// names through hard links), the thought file is rewritten in place: cut,
+// written, committed. That is not atomic, but the caller's thought is
+// stored wherever the file itself can be written.
 //
 // The bad-word list BADWORDS.DAT holds one entry per line. Sysops on Linux
 // write it with LF line ends, so a lone LF ends an entry there as CR and
@@ -36,18 +47,24 @@ namespace {
 constexpr const char* kProgramError = "Program Error! Please Notify The Sysop!";
 constexpr const char* kHeaderStart = "A Word Of Wisdom From ";
 
-// The new thought file while Save writes it. The name is empty when there
-// is none to clean up.
+constexpr const char* kNewFilePattern = "QB??????.TMP";
+// A Save takes milliseconds; a new file unwritten for this long is dead.
+constexpr std::uint32_t kDeadNewFileSeconds = 3600;
+
+// The thought file while Save writes it: a new file that will take the
+// place of `target`, or (with no name) the thought file itself, rewritten
+// in place. The name is empty when there is nothing to clean up.
 struct PendingThoughtRecord {
-  Text79 name;
+  Text255 name;
+  Text255 target;
   DosHandle handle = -1;
   bool open = false;
 };
 PendingThoughtRecord PendingThought;
 
-// Closes and erases the new thought file, if one is still there. Runs on
-// the failure paths of Save and as an exit hook; it only tidies up, so its
-// own failures are not reported.
+// Closes the thought file being written and erases the new file, if one is
+// still there. Runs on the failure paths of Save and as an exit hook; it
+// only tidies up, so its own failures are not reported.
 void DiscardPendingThought() {
   if (PendingThought.open) {
     PendingThought.open = false;
@@ -82,37 +99,90 @@ namespace {
   PcExit(1);
 }
 
-// True when QUILLBOX.THT could be replaced on DOS: absent, or a file that
-// opens for reading and writing. A read-only file, or anything else of that
-// name, could not be.
-bool ThoughtFileReplaceable() {
-  DosHandle handle;
-  DosError result = DosOpen(ThoughtFileName, DosReadWrite, handle);
-  if (result == DosFileNotFound) return true;
-  if (result != DosOk) return false;
-  if (DosClose(handle) != DosOk) FailThoughtFile("close");
-  return true;
+// True for the names Save gives its new files: "QB", six hex digits, ".TMP".
+bool IsNewFileName(std::string_view name) {
+  if (name.size() != 12 || UpperCase(name[0]) != 'Q' || UpperCase(name[1]) != 'B') return false;
+  for (std::size_t i = 2; i < 8; ++i) {
+    char c = UpperCase(name[i]);
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return name[8] == '.' && UpperCase(name[9]) == 'T' && UpperCase(name[10]) == 'M' &&
+         UpperCase(name[11]) == 'P';
 }
 
-// Makes the new thought file under a name that no file in the current
-// folder has: "QB" and six hex digits, ".TMP". The first name tried comes
-// from the clock; on a clash the next one is tried.
-bool CreatePendingThought() {
+// Erases the new files that doors killed during a Save left in the folder
+// (a folder name ending in its separator, or empty for the current one;
+// with room for a file name after it). Only files of Save's names that
+// have not been written for an hour: a live Save's file is milliseconds
+// old. It only tidies up: a file that cannot be erased, or a search that
+// fails, leaves the files for a later Save.
+void EraseDeadNewFiles(std::string_view folder) {
+  Text255 pattern(folder);
+  pattern.Append(kNewFilePattern);
+  DosFindRecord found;
+  for (DosError result = DosFindFirst(pattern.View(), found); result == DosOk; result = DosFindNext(found)) {
+    if (found.secondsSinceWrite <= kDeadNewFileSeconds || !IsNewFileName(found.name.View())) continue;
+    Text255 dead(folder);
+    dead.Append(found.name.View());
+    (void)DosErase(dead.View());
+  }
+}
+
+// Makes the new thought file in the folder under a name that no file there
+// has: "QB" and six hex digits, ".TMP". The first name tried comes from the
+// clock; on a clash the next one is tried. With `like`, the new file is
+// made to stand in for that file.
+bool CreatePendingThought(std::string_view folder, std::string_view like, std::string_view target) {
+  if (folder.size() + 12 > Text255::kCapacity) return false;
+  EraseDeadNewFiles(folder);
   DosTime now = DosGetTime();
   std::uint32_t seed = BiosTickCount() * 100u + now.hundredths;
   for (std::uint32_t attempt = 0; attempt < 256; ++attempt) {
-    char name[16];
-    std::snprintf(name, sizeof name, "QB%06X.TMP", static_cast<unsigned>((seed + attempt) & 0xFFFFFFu));
+    char base[16];
+    std::snprintf(base, sizeof base, "QB%06X.TMP", static_cast<unsigned>((seed + attempt) & 0xFFFFFFu));
+    Text255 name(folder);
+    name.Append(base);
     DosHandle handle;
-    DosError result = DosCreateNew(name, handle);
+    DosError result = like.empty() ? DosCreateNew(name.View(), handle)
+                                   : DosCreateNewLike(name.View(), like, handle);
     if (result == DosFileExistsError) continue;
     if (result != DosOk) return false;
     PendingThought.name = name;
+    PendingThought.target = target;
     PendingThought.handle = handle;
     PendingThought.open = true;
     return true;
   }
   return false;
+}
+
+// The folder part of a name, its last separator included; empty for a
+// bare name.
+std::string_view FolderOf(std::string_view name) {
+  std::size_t cut = name.find_last_of("\\/");
+  return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+}
+
+// Opens what the new thought is written to. False where DOS could not
+// replace QUILLBOX.THT: a read-only file, anything else of that name, a
+// folder where no file can be made.
+bool OpenForTheNewThought() {
+  DosHandle old;
+  DosError result = DosOpen(ThoughtFileName, DosReadWrite, old);
+  // No thought file yet: a new file takes the name.
+  if (result == DosFileNotFound) return CreatePendingThought("", "", ThoughtFileName);
+  if (result != DosOk) return false;
+  Text255 target;
+  if (DosFollowLinks(ThoughtFileName, target) == DosOk &&
+      CreatePendingThought(FolderOf(target.View()), target.View(), target.View())) {
+    if (DosClose(old) != DosOk) FailThoughtFile("close");
+    return true;
+  }
+  // No file can stand in for the old one: it is written in place.
+  PendingThought.handle = old;
+  PendingThought.open = true;
+  if (DosTruncateHere(old) != DosOk) FailThoughtFile("cut");
+  return true;
 }
 
 // Writes one line of the thought file: its characters, CR, LF.
@@ -127,13 +197,14 @@ void WriteThoughtLine(std::string_view text) {
   }
 }
 
-// Commits and closes the new thought file and puts it in the place of
-// QUILLBOX.THT.
-void ReplaceThoughtFile() {
+// Commits and closes the thought file; a new one then takes the place of
+// the old.
+void FinishThoughtFile() {
   if (DosCommit(PendingThought.handle) != DosOk) FailThoughtFile("commit");
   PendingThought.open = false;
   if (DosClose(PendingThought.handle) != DosOk) FailThoughtFile("close");
-  if (DosRename(PendingThought.name.View(), ThoughtFileName) != DosOk) FailThoughtFile("replace");
+  if (PendingThought.name.Empty()) return;
+  if (DosRename(PendingThought.name.View(), PendingThought.target.View()) != DosOk) FailThoughtFile("replace");
   PendingThought.name.Clear();
 }
 
@@ -230,7 +301,7 @@ void SaveThought() {
   ReviewDone = false;
   DoorWrite("Save!", true);
   PcAtExit(DiscardPendingThought);
-  if (!ThoughtFileReplaceable() || !CreatePendingThought()) FailThoughtCreate();
+  if (!OpenForTheNewThought()) FailThoughtCreate();
   DoorWrite("Saving...", false);
   Text255 header(kHeaderStart);
   header.Append(DoorSession.CallerName.View());
@@ -246,7 +317,7 @@ void SaveThought() {
     if (slot > ThoughtSlots || ThoughtLines[slot].Empty()) break;
   }
   ReviewDone = true;
-  ReplaceThoughtFile();
+  FinishThoughtFile();
 }
 
 void ListThought() {

@@ -15,14 +15,17 @@
 
 enum DosError : std::uint16_t {
   DosOk = 0,
+  DosInvalidFunction = 1,  // the service is not there (DOS: a lock without SHARE)
   DosFileNotFound = 2,
   DosPathNotFound = 3,
   DosTooManyFiles = 4,
   DosAccessDenied = 5,
   DosInvalidHandle = 6,
+  DosNoMoreFiles = 18,
   DosWriteFault = 29,
   DosReadFault = 30,
   DosGeneralFailure = 31,
+  DosLockViolation = 33,
   DosDiskFull = 39,
   DosFileExistsError = 80,
 };
@@ -31,25 +34,70 @@ using DosHandle = int;
 
 enum DosOpenMode : std::uint8_t { DosReadOnly, DosReadWrite };
 
+// Only regular files open: a folder, a FIFO, a device or a socket (or a
+// link to one) is DosAccessDenied, at once; no open ever waits.
 DosError DosOpen(std::string_view name, DosOpenMode mode, DosHandle& handle);
-// Creates the file empty, replacing one of that name; opened read-write.
+// Creates the file empty, replacing one of that name; opened read-write. A
+// symbolic link is followed only to a file that is there: a link that leads
+// nowhere is DosAccessDenied, and its target is not made.
 DosError DosCreate(std::string_view name, DosHandle& handle);
-// Creates the file only if no file of that name exists (DOS function 5Bh).
+// Creates the file only if nothing of that name exists (DOS function 5Bh),
+// a link included: the new file is always one of the caller's own.
 DosError DosCreateNew(std::string_view name, DosHandle& handle);
+// As DosCreateNew, for a file that is to take the place of the existing
+// file `like` (by DosRename) with nothing about it changed but its
+// contents: the new file gets like's permission bits and group, and its
+// owner where the process may set it. DosAccessDenied, and no file left,
+// when it cannot be made so (the group is not the process's to give), or
+// when like has other names (hard links) that a rename would leave on the
+// old contents.
+DosError DosCreateNewLike(std::string_view name, std::string_view like, DosHandle& handle);
+// The name of the file itself that `name` stands for: a symbolic link is
+// followed, link by link (a relative one from its own folder), to what it
+// finally leads to; a name that is no link stands for itself. The result
+// is a name these services take (a host path). DosFileNotFound when the
+// last link leads nowhere.
+DosError DosFollowLinks(std::string_view name, Text255& target);
 DosError DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got);
 // A write that cannot place every byte (a full disk) is DosDiskFull.
 DosError DosWrite(DosHandle handle, const void* buffer, std::uint32_t count);
-DosError DosSeek(DosHandle handle, std::uint32_t position);
-DosError DosSeekEnd(DosHandle handle, std::uint32_t& position);
-DosError DosFileSize(DosHandle handle, std::uint32_t& size);
+// File positions and sizes are 64-bit: DOS's own stop at 4 GiB, a host's
+// files do not.
+DosError DosSeek(DosHandle handle, std::uint64_t position);
+DosError DosSeekEnd(DosHandle handle, std::uint64_t& position);
+DosError DosFileSize(DosHandle handle, std::uint64_t& size);
 // Cuts the file at the current position (DOS: a write of zero bytes).
 DosError DosTruncateHere(DosHandle handle);
 // Forces the file's data to the disk (DOS function 68h, commit file).
 DosError DosCommit(DosHandle handle);
+// Locks a region of an open file against other processes (DOS function
+// 5Ch), waiting while any of it is locked by another; a length of 0 reaches
+// past any end the file will ever have. On the host this is a POSIX record
+// lock, which holds over NFS too; it ends with DosUnlock or the close.
+// DosInvalidFunction where the file system keeps no locks.
+DosError DosLock(DosHandle handle, std::uint64_t start, std::uint64_t length);
+DosError DosUnlock(DosHandle handle, std::uint64_t start, std::uint64_t length);
 DosError DosClose(DosHandle handle);
 DosError DosErase(std::string_view name);
 // Renames, replacing a file of the new name in one step.
 DosError DosRename(std::string_view from, std::string_view to);
+// Files of one folder whose names match a DOS wildcard name ("QB*.TMP",
+// "C:\DOORS\??.DAT": "?" stands for one character, "*" for any run, case
+// does not count), as DOS functions 4Eh and 4Fh find them. Regular files
+// only (a link is not followed). DosFindFirst and DosFindNext give the next
+// file, or DosNoMoreFiles; a search that has ended lets go of the folder by
+// itself, DosFindClose ends one early.
+struct DosFindRecord {
+  Text255 name;                        // the file's name in its folder
+  std::uint64_t size = 0;
+  std::uint32_t secondsSinceWrite = 0;  // by the host's clock; 0 for a time ahead of it
+  // The search under way (DOS keeps it in the disk transfer area).
+  void* search = nullptr;
+  Text79 pattern;
+};
+DosError DosFindFirst(std::string_view pattern, DosFindRecord& found);
+DosError DosFindNext(DosFindRecord& found);
+void DosFindClose(DosFindRecord& found);
 // The host's own words for the last failed file service, for fatal reports.
 const char* DosLastErrorText();
 

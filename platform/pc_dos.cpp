@@ -133,6 +133,39 @@ DosError DosCreateNew(std::string_view name, DosHandle& handle) {
   return OpenAs(name, HostOpenCreateNew, handle);
 }
 
+DosError DosCreateNewLike(std::string_view name, std::string_view like, DosHandle& handle) {
+  char path[4096], likePath[4096];
+  handle = -1;
+  DosError fault;
+  if (FaultDue(DosOpCreate, fault)) return fault;
+  if (!DosHostPath(name, path, sizeof path) || !DosHostPath(like, likePath, sizeof likePath)) {
+    return Hosted(Host.nameTooLong());
+  }
+  PcStep();
+  return Hosted(Host.fileCreateLike(path, likePath, handle));
+}
+
+DosError DosFollowLinks(std::string_view name, Text255& target) {
+  char path[4096], found[4096];
+  target.Clear();
+  DosError fault;
+  if (FaultDue(DosOpLinks, fault)) return fault;
+  if (!DosHostPath(name, path, sizeof path)) return Hosted(Host.nameTooLong());
+  PcStep();
+  DosError result = Host.fileFollowLinks(path, found, sizeof found);
+  if (result != DosOk) return Hosted(result);
+  std::string_view view(found);
+  // The result goes back through the name mapping: it must not read as a
+  // drive prefix, and a backslash in it would separate.
+  bool drive = view.size() >= 2 && view[1] == ':';
+  if (view.find('\\') != std::string_view::npos || view.size() + (drive ? 2 : 0) > Text255::kCapacity) {
+    return Hosted(Host.nameTooLong());
+  }
+  if (drive) target = "./";
+  target.Append(view);
+  return DosOk;
+}
+
 DosError DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got) {
   got = 0;
   DosError fault;
@@ -153,21 +186,21 @@ DosError DosWrite(DosHandle handle, const void* buffer, std::uint32_t count) {
   return failing ? fault : DosOk;
 }
 
-DosError DosSeek(DosHandle handle, std::uint32_t position) {
+DosError DosSeek(DosHandle handle, std::uint64_t position) {
   DosError fault;
   if (FaultDue(DosOpSeek, fault)) return fault;
   PcStep();
   return Hosted(Host.fileSeek(handle, position));
 }
 
-DosError DosSeekEnd(DosHandle handle, std::uint32_t& position) {
+DosError DosSeekEnd(DosHandle handle, std::uint64_t& position) {
   DosError fault;
   if (FaultDue(DosOpSeek, fault)) return fault;
   PcStep();
   return Hosted(Host.fileSeekEnd(handle, position));
 }
 
-DosError DosFileSize(DosHandle handle, std::uint32_t& size) {
+DosError DosFileSize(DosHandle handle, std::uint64_t& size) {
   DosError fault;
   if (FaultDue(DosOpSize, fault)) return fault;
   PcStep();
@@ -186,6 +219,26 @@ DosError DosCommit(DosHandle handle) {
   if (FaultDue(DosOpCommit, fault)) return fault;
   PcStep();
   return Hosted(Host.fileCommit(handle));
+}
+
+// A wait for a lock goes through the service boundary each time a signal
+// cuts it short, so a termination ends the door even then.
+static DosError LockRegion(DosHandle handle, std::uint64_t start, std::uint64_t length, bool lock) {
+  DosError fault;
+  if (FaultDue(DosOpLock, fault)) return fault;
+  for (;;) {
+    PcStep();
+    DosError result = Host.fileLock(handle, start, length, lock);
+    if (result != DosLockViolation) return Hosted(result);
+  }
+}
+
+DosError DosLock(DosHandle handle, std::uint64_t start, std::uint64_t length) {
+  return LockRegion(handle, start, length, true);
+}
+
+DosError DosUnlock(DosHandle handle, std::uint64_t start, std::uint64_t length) {
+  return LockRegion(handle, start, length, false);
 }
 
 DosError DosClose(DosHandle handle) {
@@ -215,6 +268,111 @@ DosError DosRename(std::string_view from, std::string_view to) {
   if (!DosHostPath(from, a, sizeof a) || !DosHostPath(to, b, sizeof b)) return Hosted(Host.nameTooLong());
   PcStep();
   return Hosted(Host.fileRename(a, b));
+}
+
+// ---------------------------------------------------------------- searches
+
+namespace {
+
+// A DOS wildcard name against a file name, case not counted: "?" is one
+// character, "*" any run of them.
+bool WildcardMatches(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, starAt = std::string_view::npos, resumeAt = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      resumeAt = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || UpperCase(pattern[p]) == UpperCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starAt != std::string_view::npos) {
+      p = starAt + 1;
+      n = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// Searches under way hold a host folder open: a way out of the process in
+// the middle of one (a signal at a service boundary) lets go of them.
+constexpr int kMaxSearches = 4;
+void* openSearches[kMaxSearches] = {};
+
+void CloseOpenSearches() {
+  for (void*& search : openSearches) {
+    if (search != nullptr) Host.folderClose(search);
+    search = nullptr;
+  }
+}
+
+// The next file of the search that the pattern matches.
+DosError NextMatch(DosFindRecord& found) {
+  PcStep();
+  for (;;) {
+    char name[256];
+    DosError result = Host.folderNext(found.search, name, sizeof name, found.size, found.secondsSinceWrite);
+    if (result != DosOk) {
+      DosFindClose(found);
+      return result == DosNoMoreFiles ? result : Hosted(result);
+    }
+    if (!WildcardMatches(found.pattern.View(), name)) continue;
+    found.name = name;
+    return DosOk;
+  }
+}
+
+}  // namespace
+
+DosError DosFindFirst(std::string_view pattern, DosFindRecord& found) {
+  DosFindClose(found);
+  found = DosFindRecord{};
+  DosError fault;
+  if (FaultDue(DosOpFind, fault)) return fault;
+  std::size_t cut = pattern.find_last_of("\\/");
+  std::string_view folder = cut == std::string_view::npos ? std::string_view(".") : pattern.substr(0, cut + 1);
+  std::string_view wanted = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+  if (wanted.size() > Text79::kCapacity) return Hosted(Host.nameTooLong());
+  found.pattern = wanted;
+  char path[4096];
+  if (!DosHostPath(folder, path, sizeof path)) return Hosted(Host.nameTooLong());
+  void** slot = nullptr;
+  for (void*& search : openSearches) {
+    if (search == nullptr) slot = &search;
+  }
+  if (slot == nullptr) return DosTooManyFiles;
+  PcStep();
+  PcAtExit(CloseOpenSearches);
+  DosError result = Host.folderOpen(path, found.search);
+  if (result != DosOk) {
+    found.search = nullptr;
+    return Hosted(result);
+  }
+  *slot = found.search;
+  return NextMatch(found);
+}
+
+DosError DosFindNext(DosFindRecord& found) {
+  if (found.search == nullptr) return DosNoMoreFiles;
+  DosError fault;
+  if (FaultDue(DosOpFind, fault)) {
+    DosFindClose(found);
+    return fault;
+  }
+  return NextMatch(found);
+}
+
+// Only a search this file opened, and that no way out has ended, is let go.
+void DosFindClose(DosFindRecord& found) {
+  for (void*& search : openSearches) {
+    if (search != nullptr && search == found.search) {
+      Host.folderClose(search);
+      search = nullptr;
+    }
+  }
+  found.search = nullptr;
 }
 
 // ---------------------------------------------------------------- text files

@@ -12,7 +12,7 @@
 // The kinds of DOS file operation, as a mask of those a plan may fail.
 enum DosOperationKind : std::uint16_t {
   DosOpOpen = 1 << 0,      // DosOpen
-  DosOpCreate = 1 << 1,    // DosCreate, DosCreateNew
+  DosOpCreate = 1 << 1,    // DosCreate, DosCreateNew, DosCreateNewLike
   DosOpRead = 1 << 2,      // DosRead (and so the text-file reader)
   DosOpWrite = 1 << 3,     // DosWrite
   DosOpSeek = 1 << 4,      // DosSeek, DosSeekEnd
@@ -22,7 +22,10 @@ enum DosOperationKind : std::uint16_t {
   DosOpClose = 1 << 8,     // DosClose
   DosOpErase = 1 << 9,     // DosErase
   DosOpRename = 1 << 10,   // DosRename
-  DosOpAll = 0x07FF,
+  DosOpLock = 1 << 11,     // DosLock, DosUnlock
+  DosOpFind = 1 << 12,     // DosFindFirst, DosFindNext
+  DosOpLinks = 1 << 13,    // DosFollowLinks
+  DosOpAll = 0x3FFF,
 };
 
 struct PcFaultPlan {

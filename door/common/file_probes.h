@@ -8,6 +8,7 @@
 // file that exists but cannot be opened so (read-only, held) counts as
 // absent.
 bool DoorFileExists(std::string_view name);
-// True when the file exists, or can be created and erased again; a
-// successful test leaves no file behind.
+// True when the file exists, or can be created new and erased again; a
+// successful test leaves no file behind. A name held by anything else (a
+// read-only file, a FIFO, a link that leads nowhere) is neither.
 bool DoorPathValid(std::string_view name);

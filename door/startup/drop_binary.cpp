@@ -31,11 +31,13 @@ void LoadDropFile(std::string_view fileName, std::string_view switchText) {
 
   DosHandle handle;
   if (DosOpen(path.View(), DosReadOnly, handle) != DosOk) DropFileFault("open", path);
-  std::uint32_t size = 0;
+  std::uint64_t size = 0;
   if (DosFileSize(handle, size) != DosOk) DropFileFault("size", path);
   if (size > sizeof DropBuffer) size = sizeof DropBuffer;
   DropSize = 0;  // fewer bytes than asked is no error
-  if (DosRead(handle, DropBuffer, size, DropSize) != DosOk) DropFileFault("read", path);
+  if (DosRead(handle, DropBuffer, static_cast<std::uint32_t>(size), DropSize) != DosOk) {
+    DropFileFault("read", path);
+  }
   if (DosClose(handle) != DosOk) DropFileFault("close", path);
 }
 

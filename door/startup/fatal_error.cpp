@@ -15,6 +15,7 @@ constexpr std::uint32_t kEndMarkWindow = 128;
 constexpr char kEndMark = 26;
 
 DosHandle logHandle = -1;
+bool logLocked = false;
 std::uint8_t fatalCode = 0;  // the code being reported, for the log record
 
 [[noreturn]] void LogFailed(std::string_view what) {
@@ -44,23 +45,38 @@ void LogLine(std::string_view text) {
   LogWrite("\r\n");
 }
 
-// Opens an existing log after its text (cut at an end-of-file mark near its
-// end), or creates it.
+// Opens an existing log, or makes it. The make is exclusive: a link that
+// leads nowhere is not made into its target, and when another door has
+// just made the log (a misconfigured door fails on every node at once) it
+// is opened as it stands, never cut. Then the log is locked, and the lock
+// is held from the look at its end until the record's last line is
+// written: any number of doors failing at once each add one whole record.
+// Where the file system keeps no locks the record is written all the same.
 void OpenLog() {
   std::string_view name = DoorInitArgs.LogFileName.View();
-  if (!DoorFileExists(name)) {
-    if (DosCreate(name, logHandle) != DosOk) LogFailed("create");
-    return;
+  if (DoorFileExists(name)) {
+    if (DosOpen(name, DosReadWrite, logHandle) != DosOk) LogFailed("open");
+  } else {
+    DosError made = DosCreateNew(name, logHandle);
+    if (made == DosFileExistsError) {
+      if (DosOpen(name, DosReadWrite, logHandle) != DosOk) LogFailed("create");
+    } else if (made != DosOk) {
+      LogFailed("create");
+    }
   }
-  if (DosOpen(name, DosReadWrite, logHandle) != DosOk) LogFailed("open");
-  std::uint32_t size = 0;
+  DosError locked = DosLock(logHandle, 0, 0);
+  if (locked != DosOk && locked != DosInvalidFunction) LogFailed("lock");
+  logLocked = locked == DosOk;
+  // Appending continues after the text, or at a DOS end-of-file mark in
+  // the last 128 bytes: the first one there.
+  std::uint64_t size = 0;
   if (DosSeekEnd(logHandle, size) != DosOk) LogFailed("seek in");
-  std::uint32_t tailStart = size > kEndMarkWindow ? size - kEndMarkWindow : 0;
+  std::uint64_t tailStart = size > kEndMarkWindow ? size - kEndMarkWindow : 0;
   char tail[kEndMarkWindow];
   std::uint32_t got = 0;
   if (DosSeek(logHandle, tailStart) != DosOk) LogFailed("seek in");
-  if (DosRead(logHandle, tail, size - tailStart, got) != DosOk) LogFailed("read");
-  std::uint32_t end = tailStart + got;
+  if (DosRead(logHandle, tail, static_cast<std::uint32_t>(size - tailStart), got) != DosOk) LogFailed("read");
+  std::uint64_t end = tailStart + got;
   for (std::uint32_t i = 0; i < got; ++i) {
     if (tail[i] == kEndMark) {
       end = tailStart + i;
@@ -69,6 +85,13 @@ void OpenLog() {
   }
   if (DosSeek(logHandle, end) != DosOk) LogFailed("seek in");
   if (end < size && DosTruncateHere(logHandle) != DosOk) LogFailed("cut");
+}
+
+// Lets other doors at the log once its record is whole.
+void UnlockLog() {
+  if (!logLocked) return;
+  logLocked = false;
+  if (DosUnlock(logHandle, 0, 0) != DosOk) LogFailed("unlock");
 }
 
 // The message of a code, with the text where it belongs; false for the
@@ -118,6 +141,7 @@ bool MessageFor(std::uint8_t code, std::string_view text, Text255& message) {
 
 void FatalErrorReset() {
   logHandle = -1;
+  logLocked = false;
   fatalCode = 0;
 }
 
@@ -147,6 +171,7 @@ void LogFatalError(std::string_view message) {
   ScreenLine(message);
   LogLine(message);
   LogLine("");
+  UnlockLog();
 }
 
 void DoorFatalError(std::uint8_t code, std::string_view text) {
@@ -185,6 +210,7 @@ void DoorFatalError(std::uint8_t code, std::string_view text) {
   ScreenLine(line.View());
   ScreenLine("Now returning to BBS.");
 
+  UnlockLog();
   if (DosClose(logHandle) != DosOk) LogFailed("close");
   logHandle = -1;
   PcExit(0);

@@ -84,14 +84,33 @@ struct HostTable {
   // DOS result code; fileErrorText gives the host's words for the last
   // failure.
   DosError (*fileOpen)(const char* path, HostOpenKind kind, int& handle);
+  // Makes a new file (as HostOpenCreateNew) to take the place of `like`:
+  // like's permission bits, group and (where allowed) owner. Fails with no
+  // file left when the group cannot be given or like has hard links.
+  DosError (*fileCreateLike)(const char* path, const char* like, int& handle);
+  // Follows a chain of symbolic links to the name of what it leads to (cap
+  // bytes with the NUL); a name that is no link is copied as it is.
+  DosError (*fileFollowLinks)(const char* path, char* target, std::size_t cap);
+  // Reads a folder: the next regular file (links not followed), its size
+  // and the seconds since it was written; DosNoMoreFiles at the end.
+  DosError (*folderOpen)(const char* path, void*& search);
+  DosError (*folderNext)(void* search, char* name, std::size_t cap, std::uint64_t& size,
+                         std::uint32_t& secondsSinceWrite);
+  void (*folderClose)(void* search);
   DosError (*fileRead)(int handle, void* buffer, std::uint32_t count, std::uint32_t& got);
   // Writes every byte; one that cannot place them all (a full disk) fails.
   DosError (*fileWrite)(int handle, const void* buffer, std::uint32_t count);
-  DosError (*fileSeek)(int handle, std::uint32_t position);
-  DosError (*fileSeekEnd)(int handle, std::uint32_t& position);
-  DosError (*fileSize)(int handle, std::uint32_t& size);
+  DosError (*fileSeek)(int handle, std::uint64_t position);
+  DosError (*fileSeekEnd)(int handle, std::uint64_t& position);
+  DosError (*fileSize)(int handle, std::uint64_t& size);
   DosError (*fileTruncateHere)(int handle);
   DosError (*fileCommit)(int handle);
+  // Takes (lock) or gives up a write lock on bytes start to start+length-1
+  // (length 0: to any end), waiting while another process holds any of
+  // them. A wait cut short by a signal is DosLockViolation, so that the
+  // caller can take the signal in and wait again; DosInvalidFunction where
+  // the file system keeps no locks.
+  DosError (*fileLock)(int handle, std::uint64_t start, std::uint64_t length, bool lock);
   DosError (*fileClose)(int handle);
   DosError (*fileErase)(const char* path);
   // Renames, replacing a file of the new name in one step.

@@ -62,6 +62,16 @@ void TestWait(int timeoutMs, HostWaitLines) {
 
 [[noreturn]] void TestExitThrow(int code) { throw TestExit{code}; }
 
+DosError (*linuxFileLock)(int, std::uint64_t, std::uint64_t, bool) = nullptr;
+
+DosError TestFileLock(int handle, std::uint64_t start, std::uint64_t length, bool lock) {
+  if (TestHost.onFileLock) {
+    int answer = TestHost.onFileLock(lock);
+    if (answer != DosOk) return static_cast<DosError>(answer);
+  }
+  return linuxFileLock(handle, start, length, lock);
+}
+
 // A simulated line can take output when it has room for a byte.
 std::uint8_t TestWritableLines() {
   std::uint8_t lines = 0;
@@ -108,6 +118,8 @@ void TestHostInstall() {
   HostSignalsSeen.hangUp = 0;
   HostSignalsSeen.terminate = 0;
   LinuxFilesInstall(Host);
+  linuxFileLock = Host.fileLock;
+  Host.fileLock = TestFileLock;
   SimModemInstall();
   HostSetArguments(0, nullptr);
   PcReset();

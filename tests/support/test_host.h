@@ -34,6 +34,9 @@ struct TestHostState {
   // Runs at every local screen write with its bytes, before they land.
   std::function<void(std::string_view bytes)> onScreenWrite;
   std::function<void()> onLocalTime;  // runs after every reading of the time of day
+  // Runs at every lock or unlock of a file region, before the host's own;
+  // an answer other than DosOk is the result instead (the host is not asked).
+  std::function<int(bool lock)> onFileLock;
 };
 
 extern TestHostState TestHost;

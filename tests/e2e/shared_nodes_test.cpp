@@ -1,0 +1,111 @@
+// Nodes run as different Unix users who share the door folder through a
+// group, as sysops set them up: each node's Save keeps the thought file
+// the others can write, and a folder a node may not write still takes the
+// thought through the file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/pty_session.h"
+#include "tests/e2e/shared_host.h"
+
+namespace {
+
+const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
+const std::string kEntry = "ENTER Your Message, Comment, Or Thought Now. A Blank Line To End!";
+const std::string kCommand = "ENTER COMMAND: <Q>uit, <A>bort, <S>ave, <L>ist: ";
+
+std::string ThoughtOf(const std::string& name, const std::string& line) {
+  return "A Word Of Wisdom From " + name + "\r\n \r\n" + line + "\r\n";
+}
+
+// Whatever stands on the screen from the first byte at or after `from`.
+bool WaitForFrom(PtySession& door, const std::string& text, std::size_t from) {
+  for (int waited = 0; door.Screen().find(text, from) == std::string::npos; waited += 20) {
+    if (waited >= 5000) return false;
+    door.WaitFor("\x01", 20);  // reads the screen for 20 ms
+  }
+  return true;
+}
+
+// One visit as node `node`: the stored thought must be `shown`; the caller
+// leaves `line`. The door's exit code.
+int Visit(const SharedFolder& folder, int node, const std::string& shown, const std::string& line) {
+  std::string name = "Node_" + std::to_string(node);
+  PtySession door({folder.path(), {"/N:" + name}, {}, false, folder.Program()}, AsNode(node));
+  if (!door.WaitFor(kQuestion)) {
+    ADD_FAILURE() << door.Screen();
+    return -1;
+  }
+  EXPECT_NE(door.Screen().find(shown), std::string::npos) << "node " << node << " shows: " << door.Screen();
+  door.Type("y");
+  if (!door.WaitFor(kEntry)) return -1;
+  std::size_t from = door.Screen().size();
+  door.Type(line + "\r");
+  if (!WaitForFrom(door, line + "\r\n", from)) return -1;
+  from = door.Screen().size();
+  door.Type("\r");
+  if (!WaitForFrom(door, kCommand, from)) return -1;
+  door.Type("s");
+  int code = door.Wait();
+  EXPECT_NE(door.Screen().find("Save!\r\nSaving..."), std::string::npos) << door.Screen();
+  return code;
+}
+
+class SharedNodes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "the node users can only be made by root";
+    ASSERT_TRUE(NodeUsersReady());
+  }
+};
+
+// Ten saves, the nodes taking turns: each is stored, each node is shown the
+// other's thought, and the file stays 0664 in the nodes' group.
+TEST_F(SharedNodes, TakingTurnsEveryThoughtIsStoredAndShown) {
+  SharedFolder folder(true);
+  std::string stored = ThoughtOf("Sysop", "the sysop's first thought");
+  folder.Write("QUILLBOX.THT", stored);
+  ASSERT_EQ(chown(folder.At("QUILLBOX.THT").c_str(), NodeUid(1), NodeGroupId()), 0);
+  ASSERT_EQ(chmod(folder.At("QUILLBOX.THT").c_str(), 0664), 0);
+
+  for (int save = 1; save <= 10; ++save) {
+    int node = 2 - save % 2;
+    std::string line = "thought " + std::to_string(save) + " from node " + std::to_string(node);
+    ASSERT_EQ(Visit(folder, node, stored, line), 0) << "save " << save;
+    stored = ThoughtOf("Node " + std::to_string(node), line);
+    EXPECT_EQ(folder.Read("QUILLBOX.THT"), stored) << "save " << save;
+    struct stat st;
+    ASSERT_EQ(stat(folder.At("QUILLBOX.THT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << "save " << save;
+    EXPECT_EQ(st.st_gid, NodeGroupId()) << "save " << save;
+    EXPECT_EQ(st.st_uid, NodeUid(node)) << "a node may not give the file away";
+  }
+  EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"QUILLBOX.THT"});
+}
+
+// The folder is the sysop's alone; the thought file the nodes may write.
+// No new file can be made beside it, so the thought is written into it.
+TEST_F(SharedNodes, FolderTheNodeMayNotWriteStillTakesTheThought) {
+  SharedFolder folder(true);
+  std::string old = ThoughtOf("Sysop", "the sysop's thought");
+  folder.Write("QUILLBOX.THT", old);
+  ASSERT_EQ(chown(folder.At("QUILLBOX.THT").c_str(), 0, NodeGroupId()), 0);
+  ASSERT_EQ(chmod(folder.At("QUILLBOX.THT").c_str(), 0664), 0);
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  struct stat before;
+  ASSERT_EQ(stat(folder.At("QUILLBOX.THT").c_str(), &before), 0);
+
+  ASSERT_EQ(Visit(folder, 1, old, "saved through the file"), 0);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), ThoughtOf("Node 1", "saved through the file"));
+  struct stat after;
+  ASSERT_EQ(stat(folder.At("QUILLBOX.THT").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"QUILLBOX.THT"});
+}
+
+}  // namespace

@@ -226,10 +226,12 @@ DosError DosCommit(DosHandle handle) {
 static DosError LockRegion(DosHandle handle, std::uint64_t start, std::uint64_t length, bool lock) {
   DosError fault;
   if (FaultDue(DosOpLock, fault)) return fault;
+  PcStep();
   for (;;) {
-    PcStep();
     DosError result = Host.fileLock(handle, start, length, lock);
     if (result != DosLockViolation) return Hosted(result);
+    // Cut short by a signal: a whole step, which acts on it.
+    PcStepNow();
   }
 }
 

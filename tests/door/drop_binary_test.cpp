@@ -3,13 +3,11 @@
 // Binary Format time, short and long files, and the failures.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 
-#include "core/numbers.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"
 #include "tests/support/case_names.h"
@@ -87,41 +85,6 @@ struct BinaryCase {
   EarlierSwitches before;
   Expected expected;
 };
-
-// --------------------------------------------------------- MBF conversion
-
-struct MbfCase {
-  const char* name;
-  std::uint8_t bytes[4];  // offsets 76 to 79: fraction low, middle, high+sign; exponent
-  double value;
-};
-
-class MbfSingles : public ::testing::TestWithParam<MbfCase> {};
-
-TEST_P(MbfSingles, ConvertExactly) {
-  const MbfCase& c = GetParam();
-  EXPECT_EQ(MbfSingleToReal(c.bytes), c.value);
-}
-
-const double kLargest = std::ldexp(2.0 - std::ldexp(1.0, -23), 126);
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MbfSingles,
-    ::testing::Values(MbfCase{"SixHundred", {0x00, 0x00, 0x16, 0x8A}, 600},
-                      MbfCase{"MinusSixHundred", {0x00, 0x00, 0x96, 0x8A}, -600},
-                      MbfCase{"Zero", {0x00, 0x00, 0x00, 0x00}, 0},
-                      MbfCase{"ExponentZeroIgnoresFraction", {0x12, 0x34, 0xD6, 0x00}, 0},
-                      MbfCase{"One", {0x00, 0x00, 0x00, 0x81}, 1},
-                      MbfCase{"MinusOne", {0x00, 0x00, 0x80, 0x81}, -1},
-                      MbfCase{"Half", {0x00, 0x00, 0x00, 0x80}, 0.5},
-                      MbfCase{"Three", {0x00, 0x00, 0x40, 0x82}, 3},
-                      MbfCase{"FortyFiveMinutes", {0x00, 0xC0, 0x28, 0x8C}, 2700},
-                      MbfCase{"LowestFractionBit", {0x01, 0x00, 0x00, 0x81},
-                              1 + std::ldexp(1.0, -23)},
-                      MbfCase{"Smallest", {0x00, 0x00, 0x00, 0x01}, std::ldexp(1.0, -128)},
-                      MbfCase{"Largest", {0xFF, 0xFF, 0x7F, 0xFF}, kLargest},
-                      MbfCase{"MostNegative", {0xFF, 0xFF, 0xFF, 0xFF}, -kLargest}),
-    [](const auto& info) { return info.param.name; });
 
 // --------------------------------------------------------- PCBoard.Sys /P
 

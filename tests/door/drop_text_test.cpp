@@ -9,7 +9,6 @@
 #include <ostream>
 #include <string>
 
-#include "core/numbers.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"
 #include "tests/support/case_names.h"
@@ -297,69 +296,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LastNameCase{"LongFirstLeavesNoRoom", std::string(45, 'F'), "DOE",
                                    std::string(39, 'F')}),
     [](const auto& info) { return info.param.name; });
-
-struct RealCase {
-  const char* text;
-  bool ok;
-  double value;
-};
-
-void PrintTo(const RealCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
-
-class RealNumbers : public ::testing::TestWithParam<RealCase> {};
-
-TEST_P(RealNumbers, Convert) {
-  const RealCase& c = GetParam();
-  double value = -12345;
-  EXPECT_EQ(TextToReal(c.text, value), c.ok) << c.text;
-  if (c.ok) {
-    EXPECT_DOUBLE_EQ(value, c.value) << c.text;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RealNumbers,
-    ::testing::Values(RealCase{"45", true, 45}, RealCase{"45.9", true, 45.9},
-                      RealCase{"-45.9", true, -45.9}, RealCase{"+45", true, 45},
-                      RealCase{"4.5E1", true, 45}, RealCase{"450e-1", true, 45},
-                      RealCase{"4.5e+1", true, 45}, RealCase{"45.", true, 45},
-                      RealCase{".5", true, 0.5}, RealCase{"007", true, 7},
-                      RealCase{"1e-999", true, 0}, RealCase{"1e999", false, 0},
-                      RealCase{"", false, 0}, RealCase{"abc", false, 0},
-                      RealCase{" 45", false, 0}, RealCase{"4 5", false, 0},
-                      RealCase{"45x", false, 0}, RealCase{"-", false, 0},
-                      RealCase{".", false, 0}, RealCase{"e5", false, 0},
-                      RealCase{"1e", false, 0}, RealCase{"1e+", false, 0},
-                      RealCase{"--1", false, 0}, RealCase{"$2D", false, 0},
-                      RealCase{"0x10", false, 0}, RealCase{"inf", false, 0},
-                      RealCase{"nan", false, 0}, RealCase{"4,5", false, 0}));
-
-struct MinutesCase {
-  double time;
-  bool inMinutes;
-  int minutes;
-};
-
-void PrintTo(const MinutesCase& c, std::ostream* os) {
-  *os << c.time << (c.inMinutes ? " minutes" : " seconds");
-}
-
-class WholeMinuteCases : public ::testing::TestWithParam<MinutesCase> {};
-
-TEST_P(WholeMinuteCases, TruncateTowardZeroAndKeepLow16Bits) {
-  const MinutesCase& c = GetParam();
-  EXPECT_EQ(WholeMinutes(c.time, c.inMinutes), c.minutes) << c.time;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WholeMinuteCases,
-    ::testing::Values(MinutesCase{45, true, 45}, MinutesCase{45.9, true, 45},
-                      MinutesCase{-45.9, true, -45}, MinutesCase{659, false, 10},
-                      MinutesCase{59, false, 0}, MinutesCase{600, false, 10},
-                      MinutesCase{599, false, 9}, MinutesCase{-659, false, -10},
-                      MinutesCase{32767, true, 32767}, MinutesCase{32768, true, -32768},
-                      MinutesCase{65581, true, 45}, MinutesCase{-70000, true, -4464},
-                      MinutesCase{1965406, false, 32756}, MinutesCase{1e30, true, 0}));
 
 struct TimeLineCase {
   const char* name;

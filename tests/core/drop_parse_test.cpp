@@ -16,6 +16,7 @@
 #include "core/text_lines.h"
 #include "tests/support/case_names.h"
 #include "tests/support/door_sys.h"
+#include "tests/support/drop_records.h"
 #include "tests/support/drop_text_files.h"
 
 namespace {
@@ -74,6 +75,20 @@ std::string Transcript(const TextDropFields& f) {
   return out;
 }
 
+std::string Transcript(const RecordDropFields& f) {
+  std::string out = "name " + Quoted(f.Name.View()) + ", " + std::to_string(f.Minutes) + " min";
+  AddField(out, f.PageKnown, f.PageLength != 0, "page " + std::to_string(f.PageLength));
+  if (f.Port.Sign != DropPortNone) Add(out, PortText(f.Port));
+  AddField(out, f.InfoKnown, !f.Info.Empty(), "info " + Quoted(f.Info.View()));
+  return out;
+}
+
+std::string Transcript(const FixedDropFields& f) {
+  std::string out = "name " + Quoted(f.Name.View()) + ", " + std::to_string(f.Minutes) + " min";
+  if (f.CallerLocal) Add(out, "caller local");
+  return out;
+}
+
 // ------------------------------------------------------------ text kinds
 
 // The file's bytes as the parser's line source: every line asked for is
@@ -92,7 +107,8 @@ Text255 LineOf(void* context, std::uint8_t n) {
 }
 
 // Parses `bytes` with the layout, the port line read; the error code.
-std::uint8_t ParseInto(const TextDropLayout& layout, const std::string& bytes, TextDropFields& fields) {
+std::uint8_t ParseInto(const TextDropLayout& layout, const std::string& bytes,
+                       TextDropFields& fields) {
   MemoryDropFile file{bytes};
   return ParseTextDrop(layout, true, LineOf, &file, fields);
 }
@@ -130,7 +146,8 @@ TEST(TextDropParse, NameLineIsTakenWhole) {
   // Longer than the session's 39 characters, and with its spaces.
   EXPECT_EQ(Parse('D', DropLines({{1, std::string(50, 'N')}, {4, "45"}})),
             "name '" + std::string(50, 'N') + "', 45 min");
-  EXPECT_EQ(Parse('D', DropLines({{1, "  JOHN DOE   "}, {4, "45"}})), "name '  JOHN DOE   ', 45 min");
+  EXPECT_EQ(Parse('D', DropLines({{1, "  JOHN DOE   "}, {4, "45"}})),
+            "name '  JOHN DOE   ', 45 min");
 }
 
 TEST(TextDropParse, NameLineBeyondTheEndIsEmptyButKnown) {
@@ -149,7 +166,8 @@ class LastNames : public ::testing::TestWithParam<LastNameCase> {};
 TEST_P(LastNames, JoinFirstAndLast) {
   const LastNameCase& c = GetParam();
   TextDropFields fields;
-  ASSERT_EQ(ParseInto('R', DropLines({{4, "COM1"}, {7, c.first}, {8, c.last}, {12, "45"}}), fields), 0);
+  std::string bytes = DropLines({{4, "COM1"}, {7, c.first}, {8, c.last}, {12, "45"}});
+  ASSERT_EQ(ParseInto('R', bytes, fields), 0);
   EXPECT_EQ(fields.Name.View(), c.joined);
 }
 
@@ -209,7 +227,8 @@ class PageLines : public ::testing::TestWithParam<std::pair<std::string, int>> {
 
 TEST_P(PageLines, LoseOneAbove24) {
   TextDropFields fields;
-  ASSERT_EQ(ParseInto('S', DropLines({{10, "JOHN DOE"}, {19, "45"}, {21, GetParam().first}}), fields), 0);
+  std::string bytes = DropLines({{10, "JOHN DOE"}, {19, "45"}, {21, GetParam().first}});
+  ASSERT_EQ(ParseInto('S', bytes, fields), 0);
   EXPECT_TRUE(fields.PageKnown);
   EXPECT_EQ(fields.PageLength, GetParam().second) << GetParam().first;
 }
@@ -245,9 +264,11 @@ TEST_P(BadFields, StopTheParseWithCode5) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFields,
     ::testing::Values(
-        BadFieldCase{"TimeNotANumber", 'S', {{1, "COM2:"}, {10, "JOHN DOE"}, {19, "abc"}, {21, "24"}},
+        BadFieldCase{"TimeNotANumber", 'S',
+                     {{1, "COM2:"}, {10, "JOHN DOE"}, {19, "abc"}, {21, "24"}},
                      "error 5: name 'JOHN DOE', 0 min"},
-        BadFieldCase{"TimeEmpty", 'D', {{1, "JOHN DOE"}, {2, "2"}}, "error 5: name 'JOHN DOE', 0 min"},
+        BadFieldCase{"TimeEmpty", 'D', {{1, "JOHN DOE"}, {2, "2"}},
+                     "error 5: name 'JOHN DOE', 0 min"},
         BadFieldCase{"PageNotAnInteger", 'S',
                      {{1, "COM2:"}, {10, "JOHN DOE"}, {19, "45"}, {21, "24.0"}},
                      "error 5: name 'JOHN DOE', 45 min, page 0"},
@@ -297,6 +318,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------- line ends
 
+std::string WithoutTheLastByte(const std::string& bytes) {
+  return bytes.substr(0, bytes.size() - 1);
+}
+
 struct LineEndCase {
   const char* name;
   std::string bytes;
@@ -318,12 +343,153 @@ INSTANTIATE_TEST_SUITE_P(
                       LineEndCase{"Mixed", FullDoorSys("COM2:", "\r\n", true)},
                       LineEndCase{"CrLfThenCtrlZ", FullDoorSys("COM2:", "\r\n") + "\x1a"},
                       LineEndCase{"LfWithoutFinalEnd",
-                                  FullDoorSys("COM2:", "\n").substr(0, FullDoorSys("COM2:", "\n").size() - 1)}),
+                                  WithoutTheLastByte(FullDoorSys("COM2:", "\n"))}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TextDropParse, CrLfIsOneLineEndNotTwo) {
   // CR LF LF is a line end and an empty line.
   EXPECT_EQ(Parse('D', "JOHN DOE\r\n\n\n45\r\n"), "name 'JOHN DOE', 45 min");
 }
+
+// ---------------------------------------------------------- binary kinds
+
+// Parses `bytes` as the binary kind of the switch letter: 'P' or 'O' by
+// the record layouts, '1' (PCBoard.Sys of old) or '7' (Auntie.Sys) by the
+// fixed one.
+std::string ParseBinary(char letter, const std::string& bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (letter == '1' || letter == '7') {
+    FixedDropFields fields;
+    ParseFixedDrop(data, bytes.size(), fields);
+    return Transcript(fields);
+  }
+  RecordDropFields fields;
+  ParseDropRecord(*DropRecordLayoutFor(letter), data, bytes.size(), fields);
+  return Transcript(fields);
+}
+
+struct BytesCase {
+  const char* name;
+  char letter;
+  std::string bytes;
+  std::string fields;
+};
+
+class BinaryKinds : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(BinaryKinds, GiveTheirFields) {
+  const BytesCase& c = GetParam();
+  EXPECT_EQ(ParseBinary(c.letter, c.bytes), c.fields);
+}
+
+// PCBoard.Sys: the port byte, a digit or a number 1 to 4, names the port;
+// 0, "0" or "L" is a local caller; anything else says nothing.
+INSTANTIATE_TEST_SUITE_P(
+    PCBoardRecords, BinaryKinds,
+    ::testing::Values(
+        BytesCase{"JohnDoeOnCom2", 'P', PCBoard(kJohn25, 45, "2"),
+                  "name 'JOHN DOE', 45 min, COM2 IRQ3"},
+        BytesCase{"NameCutAtNul", 'P', PCBoard(std::string("JOHN\0DOE  xyz", 13), 45, "1"),
+                  "name 'JOHN', 45 min, COM1"},
+        BytesCase{"NameAllSpaces", 'P', PCBoard(std::string(25, ' '), 45, "1"),
+                  "name '', 45 min, COM1"},
+        BytesCase{"NameFillsTheField", 'P', PCBoard(std::string(25, 'N'), 45, "1"),
+                  "name '" + std::string(25, 'N') + "', 45 min, COM1"},
+        BytesCase{"LetterL", 'P', PCBoard(kJohn25, 45, "L"), "name 'JOHN DOE', 45 min, port local"},
+        BytesCase{"DigitZero", 'P', PCBoard(kJohn25, 45, "0"),
+                  "name 'JOHN DOE', 45 min, port local"},
+        BytesCase{"ByteZero", 'P', PCBoard(kJohn25, 45, Byte(0)),
+                  "name 'JOHN DOE', 45 min, port local"},
+        BytesCase{"DigitOne", 'P', PCBoard(kJohn25, 45, "1"), "name 'JOHN DOE', 45 min, COM1"},
+        BytesCase{"ByteTwo", 'P', PCBoard(kJohn25, 45, Byte(2)),
+                  "name 'JOHN DOE', 45 min, COM2 IRQ3"},
+        BytesCase{"DigitThree", 'P', PCBoard(kJohn25, 45, "3"), "name 'JOHN DOE', 45 min, COM3"},
+        BytesCase{"ByteThree", 'P', PCBoard(kJohn25, 45, Byte(3)), "name 'JOHN DOE', 45 min, COM3"},
+        BytesCase{"DigitFour", 'P', PCBoard(kJohn25, 45, "4"),
+                  "name 'JOHN DOE', 45 min, COM4 IRQ3"},
+        BytesCase{"ByteFour", 'P', PCBoard(kJohn25, 45, Byte(4)),
+                  "name 'JOHN DOE', 45 min, COM4 IRQ3"},
+        BytesCase{"DigitFive", 'P', PCBoard(kJohn25, 45, "5"), "name 'JOHN DOE', 45 min"},
+        BytesCase{"ByteFive", 'P', PCBoard(kJohn25, 45, Byte(5)), "name 'JOHN DOE', 45 min"},
+        BytesCase{"NegativeMinutes", 'P', PCBoard(kJohn25, -1, "1"),
+                  "name 'JOHN DOE', -1 min, COM1"},
+        BytesCase{"ManyMinutes", 'P', PCBoard(kJohn25, 32000, "1"),
+                  "name 'JOHN DOE', 32000 min, COM1"},
+        // Bytes past the end read as 0.
+        BytesCase{"EmptyFile", 'P', "", "name '', 0 min, port local"},
+        BytesCase{"ShortFileEndsInTheName", 'P', Record(90, {{61, Int16(45)}, {84, "JOHN"}}),
+                  "name 'JOHN', 45 min, port local"}),
+    [](const auto& info) { return info.param.name; });
+
+// LastUser.Dat: the page is stored two less; the local byte decides before
+// the port byte, which counts from 0; the alias at the start is the info.
+INSTANTIATE_TEST_SUITE_P(
+    LastUserRecords, BinaryKinds,
+    ::testing::Values(
+        BytesCase{"RemoteCom2", 'O', Bytes(LastUser{}),
+                  "name 'JOHN DOE', 45 min, page 24, COM2 IRQ3, info ''"},
+        BytesCase{"LocalByteIgnoresThePort", 'O', Bytes(With([](LastUser& u) { u.local = 0; })),
+                  "name 'JOHN DOE', 45 min, page 24, port local, info ''"},
+        BytesCase{"Com1", 'O', Bytes(With([](LastUser& u) { u.port = 0; })),
+                  "name 'JOHN DOE', 45 min, page 24, COM1, info ''"},
+        BytesCase{"Com3", 'O', Bytes(With([](LastUser& u) { u.port = 2; })),
+                  "name 'JOHN DOE', 45 min, page 24, COM3, info ''"},
+        BytesCase{"Com4", 'O', Bytes(With([](LastUser& u) { u.port = 3; })),
+                  "name 'JOHN DOE', 45 min, page 24, COM4 IRQ3, info ''"},
+        BytesCase{"PortByteAboveThreeIsKept", 'O',
+                  Bytes(With([](LastUser& u) { u.port = 7; u.local = 255; })),
+                  "name 'JOHN DOE', 45 min, page 24, COM8, info ''"},
+        BytesCase{"PageTwentyThree", 'O', Bytes(With([](LastUser& u) { u.page = 23; })),
+                  "name 'JOHN DOE', 45 min, page 24, COM2 IRQ3, info ''"},
+        BytesCase{"PageThirty", 'O', Bytes(With([](LastUser& u) { u.page = 30; })),
+                  "name 'JOHN DOE', 45 min, page 31, COM2 IRQ3, info ''"},
+        BytesCase{"PageWrapsInEightBits", 'O', Bytes(With([](LastUser& u) { u.page = 254; })),
+                  "name 'JOHN DOE', 45 min, page 0, COM2 IRQ3, info ''"},
+        BytesCase{"SecondTextWithName", 'O',
+                  Bytes(With([](LastUser& u) { u.second = Padded("Lakeside", 36); })),
+                  "name 'JOHN DOE', 45 min, page 24, COM2 IRQ3, info 'Lakeside'"},
+        BytesCase{"SecondTextWithoutName", 'O', Bytes(With([](LastUser& u) {
+                    u.second = Padded("Johnny", 36);
+                    u.name = std::string(32, ' ');
+                  })),
+                  "name '', 45 min, page 24, COM2 IRQ3, info 'Johnny'"},
+        BytesCase{"SecondTextCutAtNul", 'O',
+                  Bytes(With([](LastUser& u) { u.second = std::string("Lake\0side  ", 11); })),
+                  "name 'JOHN DOE', 45 min, page 24, COM2 IRQ3, info 'Lake'"},
+        BytesCase{"SecondTextFull", 'O',
+                  Bytes(With([](LastUser& u) { u.second = std::string(36, 'S'); })),
+                  "name 'JOHN DOE', 45 min, page 24, COM2 IRQ3, info '" + std::string(36, 'S') +
+                      "'"},
+        BytesCase{"NoNameNoSecondText", 'O',
+                  Bytes(With([](LastUser& u) { u.name = std::string("\0JOHN", 5); })),
+                  "name '', 45 min, page 24, COM2 IRQ3, info ''"},
+        BytesCase{"ShortFileBeforeTheLocalByte", 'O',
+                  Bytes(With([](LastUser& u) { u.size = 200; })),
+                  "name 'JOHN DOE', 0 min, page 24, port local, info ''"},
+        BytesCase{"LongFile", 'O', Bytes(With([](LastUser& u) { u.size = 5000; })),
+                  "name 'JOHN DOE', 45 min, page 24, COM2 IRQ3, info ''"}),
+    [](const auto& info) { return info.param.name; });
+
+// The fixed layout: the time is in seconds, "L" at 10 is the local sign.
+INSTANTIATE_TEST_SUITE_P(
+    FixedLayouts, BinaryKinds,
+    ::testing::Values(
+        BytesCase{"AuntieSixHundredSeconds", '7', Fixed(kJohn25, kSixHundredSeconds),
+                  "name 'JOHN DOE', 10 min"},
+        BytesCase{"FortyFiveMinutes", '7', Fixed(kJohn25, kFortyFiveMinutes),
+                  "name 'JOHN DOE', 45 min"},
+        BytesCase{"NegativeTime", '7', Fixed(kJohn25, std::string("\x00\xC0\xA8\x8C", 4)),
+                  "name 'JOHN DOE', -45 min"},
+        BytesCase{"ZeroTime", '7', Fixed(kJohn25, std::string(4, '\0')), "name 'JOHN DOE', 0 min"},
+        BytesCase{"PCBoardLocal", '1', Fixed(kJohn25, kFortyFiveMinutes, 'L'),
+                  "name 'JOHN DOE', 45 min, caller local"},
+        BytesCase{"NameCutAtNul", '7', Fixed(std::string("JOHN\0DOE", 8), kFortyFiveMinutes),
+                  "name 'JOHN', 45 min"},
+        BytesCase{"LeadingNulIsKept", '7',
+                  Fixed(Padded(std::string("\0JOHN", 5), 25), kFortyFiveMinutes),
+                  "name '\\x00JOHN', 45 min"},
+        BytesCase{"ShortFileBeforeTheTime", '7', Fixed(kJohn25, kFortyFiveMinutes, 'L', 40),
+                  "name 'JOHN DOE', 0 min, caller local"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

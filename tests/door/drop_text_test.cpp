@@ -154,7 +154,8 @@ TEST_P(Failures, EndStartUpWithTheirCode) {
   EXPECT_TRUE(DoorSession.DropFileSeen);
 }
 
-const std::string kGoodDoorSys = DropLines({{1, "COM2:"}, {10, "JOHN DOE"}, {19, "45"}, {21, "24"}});
+const std::string kGoodDoorSys =
+    DropLines({{1, "COM2:"}, {10, "JOHN DOE"}, {19, "45"}, {21, "24"}});
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Failures,
@@ -173,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TimeNotANumber", 'S', "/S", "DOOR.SYS",
                     DropLines({{10, "JOHN DOE"}, {19, "abc"}, {21, "24"}}), false, 5,
                     "Error in Door.Sys.  Check implementation."},
-        FailureCase{"TimeEmpty", 'D', "/D:BBS", "BBS/DOOR.SYS", DropLines({{1, "JOHN DOE"}}), false, 5,
-                    "Error in BBS\\Door.Sys.  Check implementation."},
+        FailureCase{"TimeEmpty", 'D', "/D:BBS", "BBS/DOOR.SYS", DropLines({{1, "JOHN DOE"}}),
+                    false, 5, "Error in BBS\\Door.Sys.  Check implementation."},
         FailureCase{"TimeWithInnerBlank", 'D', "/D", "DOOR.SYS",
                     DropLines({{1, "JOHN DOE"}, {4, "4 5"}}), false, 5,
                     "Error in Door.Sys.  Check implementation."},
@@ -232,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {{4, "COM1"}, {7, std::string(45, 'F')}, {8, "DOE"}, {12, "45"}},
                 std::string(39, 'F'), ""},
         CutCase{"ChainTxtCallerInfo", '4', "CHAIN.TXT",
-                {{1, "12345"}, {2, "JOHN DOE"}, {3, std::string(40, 'R')}, {10, "24"}, {16, "2700"}},
+                {{1, "12345"}, {2, "JOHN DOE"}, {3, std::string(40, 'R')}, {10, "24"},
+                 {16, "2700"}},
                 "JOHN DOE", "#12345 " + std::string(32, 'R')}),
     [](const auto& info) { return info.param.name; });
 
@@ -274,12 +276,13 @@ TEST_P(PortSigns, ChooseThePortOrTheLocalCaller) {
   EXPECT_EQ(SessionLink(), c.link);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PortSigns,
-                         ::testing::Values(PortCase{"Local", "0", "local COM1 IRQ4, drop file local"},
-                                           PortCase{"Com2", "2", "remote COM2 IRQ3"},
-                                           PortCase{"Com3", "3", "remote COM3 IRQ4"},
-                                           PortCase{"Five", "5", "local COM1 IRQ4"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortSigns,
+    ::testing::Values(PortCase{"Local", "0", "local COM1 IRQ4, drop file local"},
+                      PortCase{"Com2", "2", "remote COM2 IRQ3"},
+                      PortCase{"Com3", "3", "remote COM3 IRQ4"},
+                      PortCase{"Five", "5", "local COM1 IRQ4"}),
+    [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------- order and local signs
 

@@ -1,7 +1,15 @@
-// Text to number: the conversion every numeric switch value goes through.
+// Numbers: text to integer as every numeric switch value is read, a drop
+// file's time as a real and as whole minutes, and the Microsoft Binary
+// Format singles of old binary drop files.
+#include "core/numbers.h"
+
 #include <gtest/gtest.h>
 
-#include "core/numbers.h"
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -52,5 +60,105 @@ TEST(TextToInteger, ReadsOnlyTheGivenCharacters) {
   EXPECT_EQ(value, 12);
   EXPECT_FALSE(TextToInteger(std::string_view(buffer, 0), value));
 }
+
+// ------------------------------------------------------- drop-file times
+
+struct RealCase {
+  const char* text;
+  bool ok;
+  double value;
+};
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class RealNumbers : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealNumbers, Convert) {
+  const RealCase& c = GetParam();
+  double value = -12345;
+  EXPECT_EQ(TextToReal(c.text, value), c.ok) << c.text;
+  if (c.ok) {
+    EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealNumbers,
+    ::testing::Values(RealCase{"45", true, 45}, RealCase{"45.9", true, 45.9},
+                      RealCase{"-45.9", true, -45.9}, RealCase{"+45", true, 45},
+                      RealCase{"4.5E1", true, 45}, RealCase{"450e-1", true, 45},
+                      RealCase{"4.5e+1", true, 45}, RealCase{"45.", true, 45},
+                      RealCase{".5", true, 0.5}, RealCase{"007", true, 7},
+                      RealCase{"1e-999", true, 0}, RealCase{"1e999", false, 0},
+                      RealCase{"", false, 0}, RealCase{"abc", false, 0},
+                      RealCase{" 45", false, 0}, RealCase{"4 5", false, 0},
+                      RealCase{"45x", false, 0}, RealCase{"-", false, 0},
+                      RealCase{".", false, 0}, RealCase{"e5", false, 0},
+                      RealCase{"1e", false, 0}, RealCase{"1e+", false, 0},
+                      RealCase{"--1", false, 0}, RealCase{"$2D", false, 0},
+                      RealCase{"0x10", false, 0}, RealCase{"inf", false, 0},
+                      RealCase{"nan", false, 0}, RealCase{"4,5", false, 0}));
+
+struct MinutesCase {
+  double time;
+  bool inMinutes;
+  int minutes;
+};
+
+void PrintTo(const MinutesCase& c, std::ostream* os) {
+  *os << c.time << (c.inMinutes ? " minutes" : " seconds");
+}
+
+class WholeMinuteCases : public ::testing::TestWithParam<MinutesCase> {};
+
+TEST_P(WholeMinuteCases, TruncateTowardZeroAndKeepLow16Bits) {
+  const MinutesCase& c = GetParam();
+  EXPECT_EQ(WholeMinutes(c.time, c.inMinutes), c.minutes) << c.time;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WholeMinuteCases,
+    ::testing::Values(MinutesCase{45, true, 45}, MinutesCase{45.9, true, 45},
+                      MinutesCase{-45.9, true, -45}, MinutesCase{659, false, 10},
+                      MinutesCase{59, false, 0}, MinutesCase{600, false, 10},
+                      MinutesCase{599, false, 9}, MinutesCase{-659, false, -10},
+                      MinutesCase{32767, true, 32767}, MinutesCase{32768, true, -32768},
+                      MinutesCase{65581, true, 45}, MinutesCase{-70000, true, -4464},
+                      MinutesCase{1965406, false, 32756}, MinutesCase{1e30, true, 0}));
+
+// ------------------------------------------------------------ MBF singles
+
+struct MbfCase {
+  const char* name;
+  std::uint8_t bytes[4];  // fraction low, middle, high with the sign; exponent
+  double value;
+};
+
+class MbfSingles : public ::testing::TestWithParam<MbfCase> {};
+
+TEST_P(MbfSingles, ConvertExactly) {
+  const MbfCase& c = GetParam();
+  EXPECT_EQ(MbfSingleToReal(c.bytes), c.value);
+}
+
+const double kLargest = std::ldexp(2.0 - std::ldexp(1.0, -23), 126);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MbfSingles,
+    ::testing::Values(MbfCase{"SixHundred", {0x00, 0x00, 0x16, 0x8A}, 600},
+                      MbfCase{"MinusSixHundred", {0x00, 0x00, 0x96, 0x8A}, -600},
+                      MbfCase{"Zero", {0x00, 0x00, 0x00, 0x00}, 0},
+                      MbfCase{"ExponentZeroIgnoresFraction", {0x12, 0x34, 0xD6, 0x00}, 0},
+                      MbfCase{"One", {0x00, 0x00, 0x00, 0x81}, 1},
+                      MbfCase{"MinusOne", {0x00, 0x00, 0x80, 0x81}, -1},
+                      MbfCase{"Half", {0x00, 0x00, 0x00, 0x80}, 0.5},
+                      MbfCase{"Three", {0x00, 0x00, 0x40, 0x82}, 3},
+                      MbfCase{"FortyFiveMinutes", {0x00, 0xC0, 0x28, 0x8C}, 2700},
+                      MbfCase{"LowestFractionBit", {0x01, 0x00, 0x00, 0x81},
+                              1 + std::ldexp(1.0, -23)},
+                      MbfCase{"Smallest", {0x00, 0x00, 0x00, 0x01}, std::ldexp(1.0, -128)},
+                      MbfCase{"Largest", {0xFF, 0xFF, 0x7F, 0xFF}, kLargest},
+                      MbfCase{"MostNegative", {0xFF, 0xFF, 0xFF, 0xFF}, -kLargest}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

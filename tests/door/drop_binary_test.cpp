@@ -1,19 +1,19 @@
-// The binary drop-file readers: PCBoard.Sys and LastUser.Dat by the record
-// reader, PCBoard.Sys and Auntie.Sys by the fixed layout, the Microsoft
-// Binary Format time, short and long files, and the failures.
+// The binary drop-file readers, the door's half: PCBoard.Sys and
+// LastUser.Dat by the record reader, PCBoard.Sys and Auntie.Sys by the fixed
+// layout, their fields reaching the session under the earlier switches,
+// LastUser.Dat's alias, short and long files as read from disk, and the
+// failures. The fields of the bytes are tested in
+// tests/core/drop_parse_test.cpp.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 
-#include "core/numbers.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"
 #include "tests/support/case_names.h"
 #include "tests/support/drop_file_test.h"
+#include "tests/support/drop_records.h"
 #include "tests/support/folders.h"
 #include "tests/support/start_up.h"
 #include "tests/support/test_host.h"
@@ -21,25 +21,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-using Fields = std::map<int, std::string>;  // offset -> bytes placed there
-
-// A zero-filled record of `size` bytes with the given bytes set.
-std::string Record(std::size_t size, const Fields& fields) {
-  std::string bytes(size, '\0');
-  for (const auto& [offset, text] : fields) bytes.replace(offset, text.size(), text);
-  return bytes;
-}
-
-std::string Int16(int value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-std::string Byte(int value) { return std::string(1, static_cast<char>(value)); }
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return text + std::string(width - text.size(), ' ');
-}
 
 class DropBinary : public DropFileTest {
  protected:
@@ -88,41 +69,6 @@ struct BinaryCase {
   Expected expected;
 };
 
-// --------------------------------------------------------- MBF conversion
-
-struct MbfCase {
-  const char* name;
-  std::uint8_t bytes[4];  // offsets 76 to 79: fraction low, middle, high+sign; exponent
-  double value;
-};
-
-class MbfSingles : public ::testing::TestWithParam<MbfCase> {};
-
-TEST_P(MbfSingles, ConvertExactly) {
-  const MbfCase& c = GetParam();
-  EXPECT_EQ(MbfSingleToReal(c.bytes), c.value);
-}
-
-const double kLargest = std::ldexp(2.0 - std::ldexp(1.0, -23), 126);
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MbfSingles,
-    ::testing::Values(MbfCase{"SixHundred", {0x00, 0x00, 0x16, 0x8A}, 600},
-                      MbfCase{"MinusSixHundred", {0x00, 0x00, 0x96, 0x8A}, -600},
-                      MbfCase{"Zero", {0x00, 0x00, 0x00, 0x00}, 0},
-                      MbfCase{"ExponentZeroIgnoresFraction", {0x12, 0x34, 0xD6, 0x00}, 0},
-                      MbfCase{"One", {0x00, 0x00, 0x00, 0x81}, 1},
-                      MbfCase{"MinusOne", {0x00, 0x00, 0x80, 0x81}, -1},
-                      MbfCase{"Half", {0x00, 0x00, 0x00, 0x80}, 0.5},
-                      MbfCase{"Three", {0x00, 0x00, 0x40, 0x82}, 3},
-                      MbfCase{"FortyFiveMinutes", {0x00, 0xC0, 0x28, 0x8C}, 2700},
-                      MbfCase{"LowestFractionBit", {0x01, 0x00, 0x00, 0x81},
-                              1 + std::ldexp(1.0, -23)},
-                      MbfCase{"Smallest", {0x00, 0x00, 0x00, 0x01}, std::ldexp(1.0, -128)},
-                      MbfCase{"Largest", {0xFF, 0xFF, 0x7F, 0xFF}, kLargest},
-                      MbfCase{"MostNegative", {0xFF, 0xFF, 0xFF, 0xFF}, -kLargest}),
-    [](const auto& info) { return info.param.name; });
-
 // --------------------------------------------------------- PCBoard.Sys /P
 
 class PCBoardRecords : public DropBinary, public ::testing::WithParamInterface<BinaryCase> {};
@@ -135,49 +81,19 @@ TEST_P(PCBoardRecords, FillTheSession) {
   ExpectSession(c.expected);
 }
 
-std::string PCBoard(const std::string& name, int minutes, const std::string& port) {
-  return Record(128, {{61, Int16(minutes)}, {84, name}, {125, port}});
-}
-
-const std::string kJohn25 = Padded("JOHN DOE", 25);
-
+// One row for each kind of port sign the session takes, the earlier
+// switches, and files shorter than the record as read from disk.
 INSTANTIATE_TEST_SUITE_P(
     Cases, PCBoardRecords,
     ::testing::Values(
         BinaryCase{"JohnDoeOnCom2", PCBoard(kJohn25, 45, "2"), {},
                    {"JOHN DOE", true, "", false, 43, 24, false, 1, 3, false}},
-        BinaryCase{"NameCutAtNul", PCBoard("JOHN\0DOE  xyz"s, 45, "1"), {},
-                   {"JOHN", true, "", false, 43, 24, false, 0, 4, false}},
-        BinaryCase{"NameAllSpaces", PCBoard(std::string(25, ' '), 45, "1"), {},
-                   {"", true, "", false, 43, 24, false, 0, 4, false}},
-        BinaryCase{"NameFillsTheField", PCBoard(std::string(25, 'N'), 45, "1"), {},
-                   {std::string(25, 'N'), true, "", false, 43, 24, false, 0, 4, false}},
         BinaryCase{"LetterL", PCBoard(kJohn25, 45, "L"), {},
                    {"JOHN DOE", true, "", false, 43, 24, true, 0, 4, true}},
-        BinaryCase{"DigitZero", PCBoard(kJohn25, 45, "0"), {},
-                   {"JOHN DOE", true, "", false, 43, 24, true, 0, 4, true}},
-        BinaryCase{"ByteZero", PCBoard(kJohn25, 45, Byte(0)), {},
-                   {"JOHN DOE", true, "", false, 43, 24, true, 0, 4, true}},
-        BinaryCase{"DigitOne", PCBoard(kJohn25, 45, "1"), {},
-                   {"JOHN DOE", true, "", false, 43, 24, false, 0, 4, false}},
-        BinaryCase{"ByteTwo", PCBoard(kJohn25, 45, Byte(2)), {},
-                   {"JOHN DOE", true, "", false, 43, 24, false, 1, 3, false}},
         BinaryCase{"DigitThree", PCBoard(kJohn25, 45, "3"), {},
                    {"JOHN DOE", true, "", false, 43, 24, false, 2, 4, false}},
-        BinaryCase{"ByteThree", PCBoard(kJohn25, 45, Byte(3)), {},
-                   {"JOHN DOE", true, "", false, 43, 24, false, 2, 4, false}},
-        BinaryCase{"DigitFour", PCBoard(kJohn25, 45, "4"), {},
-                   {"JOHN DOE", true, "", false, 43, 24, false, 3, 3, false}},
-        BinaryCase{"ByteFour", PCBoard(kJohn25, 45, Byte(4)), {},
-                   {"JOHN DOE", true, "", false, 43, 24, false, 3, 3, false}},
         BinaryCase{"DigitFive", PCBoard(kJohn25, 45, "5"), {},
                    {"JOHN DOE", true, "", false, 43, 24, true, 0, 4, false}},
-        BinaryCase{"ByteFive", PCBoard(kJohn25, 45, Byte(5)), {},
-                   {"JOHN DOE", true, "", false, 43, 24, true, 0, 4, false}},
-        BinaryCase{"NegativeMinutes", PCBoard(kJohn25, -1, "1"), {},
-                   {"JOHN DOE", true, "", false, 8, 24, false, 0, 4, false}},
-        BinaryCase{"ManyMinutes", PCBoard(kJohn25, 32000, "1"), {},
-                   {"JOHN DOE", true, "", false, 50, 24, false, 0, 4, false}},
         BinaryCase{"ComSwitchFirst", PCBoard(kJohn25, 45, "L"), {true, false, false, false},
                    {"JOHN DOE", true, "", false, 43, 24, false, 0, 4, false}},
         BinaryCase{"IrqSwitchFirst", PCBoard(kJohn25, 45, "2"), {false, true, false, false},
@@ -205,52 +121,15 @@ TEST_P(LastUserRecords, FillTheSession) {
   ExpectSession(c.expected);
 }
 
-struct LastUser {
-  std::string second = "";
-  std::string name = Padded("JOHN DOE", 32);
-  int page = 22;
-  int local = 1;
-  int port = 1;
-  int minutes = 45;
-  std::size_t size = 1032;
-};
-
-std::string Bytes(const LastUser& u) {
-  std::string bytes = Record(1032, {{0, u.second}, {104, u.name}, {173, Byte(u.page)},
-                                    {1024, Byte(u.local)}, {1026, Byte(u.port)},
-                                    {1030, Int16(u.minutes)}});
-  bytes.resize(u.size, '\0');
-  return bytes;
-}
-
-LastUser With(void (*change)(LastUser&)) {
-  LastUser u;
-  change(u);
-  return u;
-}
-
+// The local byte and a page, the alias as caller info or as the name, the
+// earlier switches, and a short and a long file as read from disk.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LastUserRecords,
     ::testing::Values(
-        BinaryCase{"RemoteCom2", Bytes(LastUser{}), {},
-                   {"JOHN DOE", true, "", false, 43, 24, false, 1, 3, false}},
         BinaryCase{"LocalByteIgnoresThePort", Bytes(With([](LastUser& u) { u.local = 0; })), {},
                    {"JOHN DOE", true, "", false, 43, 24, true, 0, 4, true}},
-        BinaryCase{"Com1", Bytes(With([](LastUser& u) { u.port = 0; })), {},
-                   {"JOHN DOE", true, "", false, 43, 24, false, 0, 4, false}},
-        BinaryCase{"Com3", Bytes(With([](LastUser& u) { u.port = 2; })), {},
-                   {"JOHN DOE", true, "", false, 43, 24, false, 2, 4, false}},
-        BinaryCase{"Com4", Bytes(With([](LastUser& u) { u.port = 3; })), {},
-                   {"JOHN DOE", true, "", false, 43, 24, false, 3, 3, false}},
-        BinaryCase{"PortByteAboveThreeIsKept",
-                   Bytes(With([](LastUser& u) { u.port = 7; u.local = 255; })), {},
-                   {"JOHN DOE", true, "", false, 43, 24, false, 7, 4, false}},
-        BinaryCase{"PageTwentyThree", Bytes(With([](LastUser& u) { u.page = 23; })), {},
-                   {"JOHN DOE", true, "", false, 43, 24, false, 1, 3, false}},
         BinaryCase{"PageThirty", Bytes(With([](LastUser& u) { u.page = 30; })), {},
                    {"JOHN DOE", true, "", false, 43, 31, false, 1, 3, false}},
-        BinaryCase{"PageWrapsInEightBits", Bytes(With([](LastUser& u) { u.page = 254; })), {},
-                   {"JOHN DOE", true, "", false, 43, 0, false, 1, 3, false}},
         BinaryCase{"SecondTextWithName",
                    Bytes(With([](LastUser& u) { u.second = Padded("Lakeside", 36); })), {},
                    {"JOHN DOE", true, "Lakeside", true, 43, 24, false, 1, 3, false}},
@@ -260,12 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
                    })),
                    {},
                    {"Johnny", true, "Johnny", false, 43, 24, false, 1, 3, false}},
-        BinaryCase{"SecondTextCutAtNul",
-                   Bytes(With([](LastUser& u) { u.second = "Lake\0side  "s; })), {},
-                   {"JOHN DOE", true, "Lake", true, 43, 24, false, 1, 3, false}},
-        BinaryCase{"SecondTextFull",
-                   Bytes(With([](LastUser& u) { u.second = std::string(36, 'S'); })), {},
-                   {"JOHN DOE", true, std::string(36, 'S'), true, 43, 24, false, 1, 3, false}},
         BinaryCase{"NoNameNoSecondText",
                    Bytes(With([](LastUser& u) { u.name = "\0JOHN"s; })), {},
                    {"", true, "", false, 43, 24, false, 1, 3, false}},
@@ -309,37 +182,18 @@ TEST_P(FixedLayouts, FillTheSession) {
   ExpectSession(c.expected);
 }
 
-const std::string kSixHundredSeconds = "\x00\x00\x16\x8A"s;
-const std::string kFortyFiveMinutes = "\x00\xC0\x28\x8C"s;
-
-std::string Fixed(const std::string& name, const std::string& seconds, char local = 'R',
-                  std::size_t size = 128) {
-  std::string bytes = Record(128, {{10, std::string(1, local)}, {14, name}, {76, seconds}});
-  bytes.resize(size, '\0');
-  return bytes;
-}
-
+// The time and the local sign in both file names, the earlier switches, and
+// a short file as read from disk.
 INSTANTIATE_TEST_SUITE_P(
     Cases, FixedLayouts,
     ::testing::Values(
-        FixedCase{"AuntieSixHundredSeconds", "Auntie.Sys", Fixed(kJohn25, kSixHundredSeconds), {},
-                  {"JOHN DOE", true, "", false, 8, 24, true, 0, 4, false}},
         FixedCase{"FortyFiveMinutes", "Auntie.Sys", Fixed(kJohn25, kFortyFiveMinutes), {},
                   {"JOHN DOE", true, "", false, 43, 24, true, 0, 4, false}},
-        FixedCase{"NegativeTime", "Auntie.Sys", Fixed(kJohn25, "\x00\xC0\xA8\x8C"s), {},
-                  {"JOHN DOE", true, "", false, 8, 24, true, 0, 4, false}},
-        FixedCase{"ZeroTime", "Auntie.Sys", Fixed(kJohn25, "\0\0\0\0"s), {},
-                  {"JOHN DOE", true, "", false, 8, 24, true, 0, 4, false}},
         FixedCase{"PCBoardLocal", "PCBoard.Sys", Fixed(kJohn25, kFortyFiveMinutes, 'L'), {},
                   {"JOHN DOE", true, "", false, 43, 24, true, 0, 4, true}},
         FixedCase{"LocalSignAfterComSwitchIgnored", "PCBoard.Sys",
                   Fixed(kJohn25, kFortyFiveMinutes, 'L'), {true, false, false, false},
                   {"JOHN DOE", true, "", false, 43, 24, false, 0, 4, false}},
-        FixedCase{"NameCutAtNul", "Auntie.Sys", Fixed("JOHN\0DOE"s, kFortyFiveMinutes), {},
-                  {"JOHN", true, "", false, 43, 24, true, 0, 4, false}},
-        FixedCase{"LeadingNulIsKept", "Auntie.Sys",
-                  Fixed(Padded("\0JOHN"s, 25), kFortyFiveMinutes), {},
-                  {"\0JOHN"s, true, "", false, 43, 24, true, 0, 4, false}},
         FixedCase{"NameSwitchFirstIsReplaced", "Auntie.Sys", Fixed(kJohn25, kFortyFiveMinutes),
                   {false, false, false, true},
                   {"JOHN DOE", true, "", false, 43, 24, true, 0, 4, false}},

@@ -1,40 +1,25 @@
-// The text drop-file reader: each kind's lines, the directory rule, the
-// number forms, the port signs, the order against earlier switches, the
-// failures, and drop files written by real BBS software.
+// The text drop-file reader, the door's half: each kind's fields reaching
+// the session, the directory rule, the order against earlier switches and
+// local signs, the 39-character cut of the session's texts, the failures,
+// and drop files written by real BBS software. The parsing of the lines is
+// tested in tests/core/drop_parse_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <ostream>
 #include <string>
 
-#include "core/numbers.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"
 #include "tests/support/case_names.h"
 #include "tests/support/door_sys.h"
 #include "tests/support/drop_file_test.h"
+#include "tests/support/drop_text_files.h"
 #include "tests/support/folders.h"
 #include "tests/support/start_up.h"
 #include "tests/support/test_host.h"
 
 namespace {
-
-using LineMap = std::map<int, std::string>;
-
-// A drop file holding the given lines, every other line up to the last one
-// empty, each followed by `end`.
-std::string Lines(const LineMap& lines, const std::string& end = "\r\n") {
-  std::string bytes;
-  int last = lines.empty() ? 0 : lines.rbegin()->first;
-  for (int n = 1; n <= last; ++n) {
-    auto it = lines.find(n);
-    if (it != lines.end()) bytes += it->second;
-    bytes += end;
-  }
-  return bytes;
-}
 
 class DropText : public DropFileTest {
  protected:
@@ -49,86 +34,48 @@ class DropText : public DropFileTest {
 
 // ------------------------------------------------------------------ kinds
 
-struct KindCase {
-  const char* name;
-  char letter;
-  const char* fileName;      // layout's file name, or null for the table's
-  const char* written;       // the file as the BBS names it
-  LineMap lines;
-  const char* callerName;
-  const char* callerInfo;    // null: CallerInfoKnown stays clear
-  int minutesLeft;
-  int pageLength;
-  bool localOnly;
-  int comIndex;
-  int irq;
-  bool dropFileLocal;
-};
-
-class TextKinds : public DropText, public ::testing::WithParamInterface<KindCase> {};
-
-TEST_P(TextKinds, FillTheCallerFields) {
-  const KindCase& c = GetParam();
-  WriteFile(c.written, Lines(c.lines));
-  ASSERT_EQ(Read(c.letter, std::string("/") + c.letter, c.fileName), -1) << TestHost.screen;
-  EXPECT_EQ(DoorSession.CallerName.View(), c.callerName);
-  EXPECT_TRUE(DoorSession.CallerNameKnown);
-  EXPECT_EQ(DoorSession.CallerInfoKnown, c.callerInfo != nullptr);
-  if (c.callerInfo != nullptr) {
-    EXPECT_EQ(DoorSession.CallerInfo.View(), c.callerInfo);
-  }
-  EXPECT_EQ(DoorSession.MinutesLeft, c.minutesLeft);
-  EXPECT_TRUE(DoorSession.TimeLimitActive);
-  EXPECT_EQ(DoorSession.PageLength, c.pageLength);
-  EXPECT_EQ(DoorSession.LocalOnly, c.localOnly);
-  EXPECT_EQ(DoorSession.ComIndex, c.comIndex);
-  EXPECT_EQ(DoorSession.IrqNumber, c.irq);
-  EXPECT_EQ(DoorSession.DropFileLocal, c.dropFileLocal);
-  EXPECT_TRUE(DoorSession.DropFileSeen);
-  EXPECT_FALSE(DoorSession.LocalForced);
+void Add(std::string& out, const std::string& part) {
+  if (!out.empty()) out += ", ";
+  out += part;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextKinds,
-    ::testing::Values(
-        KindCase{"JumperDat", '2', nullptr, "JUMPER.DAT",
-                 {{3, "Lakeside"}, {5, "JOHN"}, {6, "DOE"}, {8, "45"}, {9, "COM2"}},
-                 "JOHN DOE", "Lakeside", 43, 24, false, 1, 3, false},
-        KindCase{"ChainTxt", '4', nullptr, "CHAIN.TXT",
-                 {{1, "17"}, {2, "JOHN DOE"}, {3, "John Doe"}, {10, "25"}, {15, "1"},
-                  {16, "2700"}, {21, "2"}},
-                 "JOHN DOE", "#17 John Doe", 43, 24, false, 1, 3, false},
-        KindCase{"CurrUserBbs", '5', nullptr, "CURRUSER.BBS",
-                 {{1, "JOHN DOE"}, {6, "3"}, {13, "45"}},
-                 "JOHN DOE", nullptr, 43, 24, false, 2, 4, false},
-        KindCase{"SFDoorsDat", '6', nullptr, "SFDOORS.DAT",
-                 {{1, "17"}, {2, "JOHN DOE"}, {5, "1"}, {6, "4"}, {7, "45"}},
-                 "JOHN DOE", "#17", 43, 24, false, 3, 3, false},
-        KindCase{"DoorSysShort", 'D', nullptr, "door.sys",
-                 {{1, "JOHN DOE"}, {2, "1"}, {4, "45"}},
-                 "JOHN DOE", nullptr, 43, 24, false, 0, 4, false},
-        KindCase{"UserInfoTxt", 'F', nullptr, "USERINFO.TXT",
-                 {{1, "JOHN DOE"}, {4, "2700"}, {5, "4"}},
-                 "JOHN DOE", nullptr, 43, 24, false, 3, 3, false},
-        KindCase{"InfoTxt", 'H', nullptr, "INFO.TXT",
-                 {{1, "JOHN DOE"}, {2, "CALLER IS LOCAL"}, {3, "5"}, {7, "45"}},
-                 "JOHN DOE", nullptr, 43, 24, true, 0, 4, true},
-        KindCase{"NumberTxt", 'M', nullptr, "NUMBER.TXT",
-                 {{1, "JOHN DOE"}, {4, "2700"}, {5, "0"}},
-                 "JOHN DOE", nullptr, 43, 24, true, 0, 4, true},
-        KindCase{"DoorInfoDef", 'R', nullptr, "DOORINFO.DEF",
-                 {{4, "COM2"}, {7, "JOHN"}, {8, "DOE"}, {12, "45"}},
-                 "JOHN DOE", nullptr, 43, 24, false, 1, 3, false},
-        KindCase{"DorInfo1Def", 'R', "DorInfo1.Def", "DORINFO1.DEF",
-                 {{4, "COM1"}, {7, "JOHN"}, {8, "DOE"}, {12, "45"}},
-                 "JOHN DOE", nullptr, 43, 24, false, 0, 4, false},
-        KindCase{"DoorSysGap", 'S', nullptr, "DOOR.SYS",
-                 {{1, "COM2:"}, {10, "JOHN DOE"}, {19, "45"}, {21, "24"}, {52, ""}},
-                 "JOHN DOE", nullptr, 43, 24, false, 1, 3, false},
-        KindCase{"CallInfoBbs", 'W', nullptr, "CALLINFO.BBS",
-                 {{1, "JOHN DOE"}, {5, "45"}, {23, "30"}, {28, "REMOTE"}, {29, "COM2"}},
-                 "JOHN DOE", nullptr, 43, 29, false, 1, 3, false}),
-    [](const auto& info) { return info.param.name; });
+// How DoorSession's caller is linked: "remote COM2 IRQ3", or "local COM1
+// IRQ4, drop file local" when the drop file said the caller is local.
+std::string SessionLink() {
+  const DoorSessionRecord& s = DoorSession;
+  std::string out = std::string(s.LocalOnly ? "local" : "remote") + " COM" +
+                    std::to_string(s.ComIndex + 1) + " IRQ" + std::to_string(s.IrqNumber);
+  if (s.DropFileLocal) Add(out, "drop file local");
+  return out;
+}
+
+// DoorSession's caller fields, in the form of the parser's transcripts
+// (tests/support/drop_text_files.h): "name 'JOHN DOE', 43 min, page 24,
+// remote COM2 IRQ3".
+std::string SessionFields() {
+  const DoorSessionRecord& s = DoorSession;
+  std::string out;
+  if (s.CallerNameKnown) Add(out, "name '" + std::string(s.CallerName.View()) + "'");
+  if (s.TimeLimitActive) Add(out, std::to_string(s.MinutesLeft) + " min");
+  Add(out, "page " + std::to_string(s.PageLength));
+  Add(out, SessionLink());
+  if (s.CallerInfoKnown) Add(out, "info '" + std::string(s.CallerInfo.View()) + "'");
+  if (s.LocalForced) Add(out, "forced local");
+  return out;
+}
+
+class TextKinds : public DropText, public ::testing::WithParamInterface<TextKindFile> {};
+
+TEST_P(TextKinds, FillTheCallerFields) {
+  const TextKindFile& c = GetParam();
+  WriteFile(c.written, DropLines(c.lines));
+  ASSERT_EQ(Read(c.letter, std::string("/") + c.letter, c.fileName), -1) << TestHost.screen;
+  EXPECT_EQ(SessionFields(), c.session);
+  EXPECT_TRUE(DoorSession.DropFileSeen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextKinds, ::testing::ValuesIn(kTextKindFiles),
+                         [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------------------ directories
 
@@ -146,7 +93,7 @@ TEST_P(Directories, FindTheFile) {
   char letter = c.switchText[1];
   LineMap lines = letter == 'R' ? LineMap{{7, "FOUND"}, {12, "45"}}
                                 : LineMap{{1, "FOUND"}, {4, "45"}};
-  WriteFile(c.written, Lines(lines));
+  WriteFile(c.written, DropLines(lines));
   // Drive C: of the door is the folder "drivec".
   std::string drive = folder.path() + "/drivec";
   setenv("DOOR_DRIVE_C", drive.c_str(), 1);
@@ -174,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DropText, LinuxDirectoryIsTakenAsGiven) {
-  WriteFile("bbs/node1/DOOR.SYS", Lines({{10, "JOHN DOE"}, {19, "45"}, {21, "24"}}));
+  WriteFile("bbs/node1/DOOR.SYS", DropLines({{10, "JOHN DOE"}, {19, "45"}, {21, "24"}}));
   ASSERT_EQ(Read('S', "/S:" + folder.path() + "/bbs/node1", nullptr), -1) << TestHost.screen;
   EXPECT_EQ(DoorSession.CallerName.View(), "JOHN DOE");
 }
@@ -207,7 +154,8 @@ TEST_P(Failures, EndStartUpWithTheirCode) {
   EXPECT_TRUE(DoorSession.DropFileSeen);
 }
 
-const std::string kGoodDoorSys = Lines({{1, "COM2:"}, {10, "JOHN DOE"}, {19, "45"}, {21, "24"}});
+const std::string kGoodDoorSys =
+    DropLines({{1, "COM2:"}, {10, "JOHN DOE"}, {19, "45"}, {21, "24"}});
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Failures,
@@ -224,23 +172,23 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SecondDropFile", 'S', "/S:BBS", "BBS/DOOR.SYS", kGoodDoorSys, true, 7,
                     "Duplicate directives."},
         FailureCase{"TimeNotANumber", 'S', "/S", "DOOR.SYS",
-                    Lines({{10, "JOHN DOE"}, {19, "abc"}, {21, "24"}}), false, 5,
+                    DropLines({{10, "JOHN DOE"}, {19, "abc"}, {21, "24"}}), false, 5,
                     "Error in Door.Sys.  Check implementation."},
-        FailureCase{"TimeEmpty", 'D', "/D:BBS", "BBS/DOOR.SYS", Lines({{1, "JOHN DOE"}}), false, 5,
-                    "Error in BBS\\Door.Sys.  Check implementation."},
+        FailureCase{"TimeEmpty", 'D', "/D:BBS", "BBS/DOOR.SYS", DropLines({{1, "JOHN DOE"}}),
+                    false, 5, "Error in BBS\\Door.Sys.  Check implementation."},
         FailureCase{"TimeWithInnerBlank", 'D', "/D", "DOOR.SYS",
-                    Lines({{1, "JOHN DOE"}, {4, "4 5"}}), false, 5,
+                    DropLines({{1, "JOHN DOE"}, {4, "4 5"}}), false, 5,
                     "Error in Door.Sys.  Check implementation."},
         FailureCase{"TimeOutOfRange", 'D', "/D", "DOOR.SYS",
-                    Lines({{1, "JOHN DOE"}, {4, "1e999"}}), false, 5,
+                    DropLines({{1, "JOHN DOE"}, {4, "1e999"}}), false, 5,
                     "Error in Door.Sys.  Check implementation."},
         FailureCase{"TimeAfterCtrlZ", 'S', "/S", "DOOR.SYS",
-                    Lines({{10, "JOHN DOE"}, {12, "\x1a"}, {19, "45"}, {21, "24"}}), false, 5,
+                    DropLines({{10, "JOHN DOE"}, {12, "\x1a"}, {19, "45"}, {21, "24"}}), false, 5,
                     "Error in Door.Sys.  Check implementation."},
         FailureCase{"PageNotAnInteger", 'S', "/S", "DOOR.SYS",
-                    Lines({{10, "JOHN DOE"}, {19, "45"}, {21, "24.0"}}), false, 5,
+                    DropLines({{10, "JOHN DOE"}, {19, "45"}, {21, "24.0"}}), false, 5,
                     "Error in Door.Sys.  Check implementation."},
-        FailureCase{"PageEmpty", 'W', "/W", "CALLINFO.BBS", Lines({{1, "JOHN DOE"}, {5, "45"}}),
+        FailureCase{"PageEmpty", 'W', "/W", "CALLINFO.BBS", DropLines({{1, "JOHN DOE"}, {5, "45"}}),
                     false, 5, "Error in CallInfo.BBS.  Check implementation."}),
     [](const auto& info) { return info.param.name; });
 
@@ -250,219 +198,90 @@ TEST_F(DropText, MissingDirectoryIsNotCreated) {
   EXPECT_FALSE(folder.Exists("NOPE\\Door.Sys"));
 }
 
-// -------------------------------------------------------- names and times
+// ------------------------------------------------ names, info and times
 
-TEST_F(DropText, NameLineIsCutAt39AndKeepsItsSpaces) {
-  WriteFile("DOOR.SYS", Lines({{1, std::string(50, 'N')}, {4, "45"}}));
-  ASSERT_EQ(Read('D', "/D"), -1);
-  EXPECT_EQ(DoorSession.CallerName.View(), std::string(39, 'N'));
+struct CutCase {
+  const char* name;
+  char letter;
+  const char* written;
+  LineMap lines;
+  std::string callerName;
+  std::string callerInfo;  // empty: none
+};
 
-  StartAsDoorInit();
-  WriteFile("DOOR.SYS", Lines({{1, "  JOHN DOE   "}, {4, "45"}}));
-  ASSERT_EQ(Read('D', "/D"), -1);
-  EXPECT_EQ(DoorSession.CallerName.View(), "  JOHN DOE   ");
+class CutAt39 : public DropText, public ::testing::WithParamInterface<CutCase> {};
+
+// The parser gives the lines whole; the session's texts keep 39 characters.
+TEST_P(CutAt39, KeepTheFirst39Characters) {
+  const CutCase& c = GetParam();
+  WriteFile(c.written, DropLines(c.lines));
+  ASSERT_EQ(Read(c.letter, std::string("/") + c.letter), -1) << TestHost.screen;
+  EXPECT_EQ(DoorSession.CallerName.View(), c.callerName);
+  EXPECT_EQ(DoorSession.CallerInfoKnown, !c.callerInfo.empty());
+  EXPECT_EQ(DoorSession.CallerInfo.View(), c.callerInfo);
 }
 
-TEST_F(DropText, NameLineBeyondTheEndIsEmptyButKnown) {
-  // A layout without a time line: the file may end before its name line.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutAt39,
+    ::testing::Values(
+        CutCase{"NameLine", 'D', "DOOR.SYS", {{1, std::string(50, 'N')}, {4, "45"}},
+                std::string(39, 'N'), ""},
+        CutCase{"JoinedName", 'R', "DOORINFO.DEF",
+                {{4, "COM1"}, {7, std::string(30, 'F')}, {8, std::string(20, 'L')}, {12, "45"}},
+                std::string(30, 'F') + " " + std::string(8, 'L'), ""},
+        CutCase{"LongFirstLeavesNoRoom", 'R', "DOORINFO.DEF",
+                {{4, "COM1"}, {7, std::string(45, 'F')}, {8, "DOE"}, {12, "45"}},
+                std::string(39, 'F'), ""},
+        CutCase{"ChainTxtCallerInfo", '4', "CHAIN.TXT",
+                {{1, "12345"}, {2, "JOHN DOE"}, {3, std::string(40, 'R')}, {10, "24"},
+                 {16, "2700"}},
+                "JOHN DOE", "#12345 " + std::string(32, 'R')}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(DropText, KindWithoutATimeLineLeavesNoAllowance) {
+  // The file ends before the name line: the name is empty but known.
   TextDropLayout layout = {"Short.Dat", 5, NoLine, true, NoLine, 1, 1, ExtraNone};
-  WriteFile("SHORT.DAT", Lines({{1, "x"}, {2, "y"}}));
+  WriteFile("SHORT.DAT", DropLines({{1, "x"}, {2, "y"}}));
   DoorSession.TimeLimitActive = true;
   ASSERT_EQ(RunToExit([&] { ReadTextDropFile(layout, "/X"); }), -1) << TestHost.screen;
   EXPECT_EQ(DoorSession.CallerName.View(), "");
   EXPECT_TRUE(DoorSession.CallerNameKnown);
-  EXPECT_FALSE(DoorSession.TimeLimitActive);  // no time line: no allowance
+  EXPECT_FALSE(DoorSession.TimeLimitActive);
 }
-
-struct LastNameCase {
-  const char* name;
-  std::string first, last, joined;
-};
-
-class LastNames : public DropText, public ::testing::WithParamInterface<LastNameCase> {};
-
-TEST_P(LastNames, JoinFirstAndLast) {
-  const LastNameCase& c = GetParam();
-  WriteFile("DORINFO1.DEF", Lines({{4, "COM1"}, {7, c.first}, {8, c.last}, {12, "45"}}));
-  ASSERT_EQ(Read('R', "/R", "DorInfo1.Def"), -1) << TestHost.screen;
-  EXPECT_EQ(DoorSession.CallerName.View(), c.joined);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LastNames,
-    ::testing::Values(LastNameCase{"Both", "JOHN", "DOE", "JOHN DOE"},
-                      LastNameCase{"EmptyLast", "JOHN", "", "JOHN "},
-                      LastNameCase{"CutAt39", std::string(30, 'F'), std::string(20, 'L'),
-                                   std::string(30, 'F') + " " + std::string(8, 'L')},
-                      LastNameCase{"LongFirstLeavesNoRoom", std::string(45, 'F'), "DOE",
-                                   std::string(39, 'F')}),
-    [](const auto& info) { return info.param.name; });
-
-struct RealCase {
-  const char* text;
-  bool ok;
-  double value;
-};
-
-void PrintTo(const RealCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
-
-class RealNumbers : public ::testing::TestWithParam<RealCase> {};
-
-TEST_P(RealNumbers, Convert) {
-  const RealCase& c = GetParam();
-  double value = -12345;
-  EXPECT_EQ(TextToReal(c.text, value), c.ok) << c.text;
-  if (c.ok) {
-    EXPECT_DOUBLE_EQ(value, c.value) << c.text;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RealNumbers,
-    ::testing::Values(RealCase{"45", true, 45}, RealCase{"45.9", true, 45.9},
-                      RealCase{"-45.9", true, -45.9}, RealCase{"+45", true, 45},
-                      RealCase{"4.5E1", true, 45}, RealCase{"450e-1", true, 45},
-                      RealCase{"4.5e+1", true, 45}, RealCase{"45.", true, 45},
-                      RealCase{".5", true, 0.5}, RealCase{"007", true, 7},
-                      RealCase{"1e-999", true, 0}, RealCase{"1e999", false, 0},
-                      RealCase{"", false, 0}, RealCase{"abc", false, 0},
-                      RealCase{" 45", false, 0}, RealCase{"4 5", false, 0},
-                      RealCase{"45x", false, 0}, RealCase{"-", false, 0},
-                      RealCase{".", false, 0}, RealCase{"e5", false, 0},
-                      RealCase{"1e", false, 0}, RealCase{"1e+", false, 0},
-                      RealCase{"--1", false, 0}, RealCase{"$2D", false, 0},
-                      RealCase{"0x10", false, 0}, RealCase{"inf", false, 0},
-                      RealCase{"nan", false, 0}, RealCase{"4,5", false, 0}));
-
-struct MinutesCase {
-  double time;
-  bool inMinutes;
-  int minutes;
-};
-
-void PrintTo(const MinutesCase& c, std::ostream* os) {
-  *os << c.time << (c.inMinutes ? " minutes" : " seconds");
-}
-
-class WholeMinuteCases : public ::testing::TestWithParam<MinutesCase> {};
-
-TEST_P(WholeMinuteCases, TruncateTowardZeroAndKeepLow16Bits) {
-  const MinutesCase& c = GetParam();
-  EXPECT_EQ(WholeMinutes(c.time, c.inMinutes), c.minutes) << c.time;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WholeMinuteCases,
-    ::testing::Values(MinutesCase{45, true, 45}, MinutesCase{45.9, true, 45},
-                      MinutesCase{-45.9, true, -45}, MinutesCase{659, false, 10},
-                      MinutesCase{59, false, 0}, MinutesCase{600, false, 10},
-                      MinutesCase{599, false, 9}, MinutesCase{-659, false, -10},
-                      MinutesCase{32767, true, 32767}, MinutesCase{32768, true, -32768},
-                      MinutesCase{65581, true, 45}, MinutesCase{-70000, true, -4464},
-                      MinutesCase{1965406, false, 32756}, MinutesCase{1e30, true, 0}));
-
-struct TimeLineCase {
-  const char* name;
-  char letter;
-  std::string line;
-  int minutesLeft;
-};
-
-class TimeLines : public DropText, public ::testing::WithParamInterface<TimeLineCase> {};
-
-TEST_P(TimeLines, GiveTheAllowance) {
-  const TimeLineCase& c = GetParam();
-  // /D counts minutes on line 4; /F counts seconds on line 4.
-  WriteFile(c.letter == 'D' ? "DOOR.SYS" : "USERINFO.TXT", Lines({{1, "JOHN DOE"}, {4, c.line}}));
-  ASSERT_EQ(Read(c.letter, std::string("/") + c.letter), -1) << TestHost.screen;
-  EXPECT_EQ(DoorSession.MinutesLeft, c.minutesLeft);
-  EXPECT_TRUE(DoorSession.TimeLimitActive);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TimeLines,
-    ::testing::Values(TimeLineCase{"SpacesAround", 'D', "   45  ", 43},
-                      TimeLineCase{"Fraction", 'D', "45.9", 43},
-                      TimeLineCase{"Exponent", 'D', "4.5E1", 43},
-                      TimeLineCase{"Eleven", 'D', "11", 9},
-                      TimeLineCase{"Negative", 'D', "-5", 8},
-                      TimeLineCase{"Capped", 'D', "32756", 50},
-                      TimeLineCase{"SecondsTenMinutes", 'F', "659", 8},
-                      TimeLineCase{"SecondsUnderAMinute", 'F', "59", 8},
-                      TimeLineCase{"SecondsElevenMinutes", 'F', "719", 9},
-                      TimeLineCase{"SecondsWithFraction", 'F', " 2700.5 ", 43}),
-    [](const auto& info) { return info.param.name; });
 
 TEST_F(DropText, EarlierMaxDoorTimeCapsTheAllowance) {
   DoorSession.SwitchZSeen = true;
   DoorSession.MaxDoorMinutes = 20;
-  WriteFile("DOOR.SYS", Lines({{1, "JOHN DOE"}, {4, "45"}}));
+  WriteFile("DOOR.SYS", DropLines({{1, "JOHN DOE"}, {4, "45"}}));
   ASSERT_EQ(Read('D', "/D"), -1);
   EXPECT_EQ(DoorSession.MinutesLeft, 18);
 }
-
-// ----------------------------------------------------------- page lengths
-
-class PageLines : public DropText, public ::testing::WithParamInterface<std::pair<std::string, int>> {};
-
-TEST_P(PageLines, LoseOneAbove24) {
-  WriteFile("DOOR.SYS", Lines({{10, "JOHN DOE"}, {19, "45"}, {21, GetParam().first}}));
-  ASSERT_EQ(Read('S', "/S"), -1) << TestHost.screen;
-  EXPECT_EQ(DoorSession.PageLength, GetParam().second) << GetParam().first;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, PageLines,
-                         ::testing::Values(std::pair<std::string, int>{"25", 24},
-                                           std::pair<std::string, int>{"24", 24},
-                                           std::pair<std::string, int>{"23", 23},
-                                           std::pair<std::string, int>{"30", 29},
-                                           std::pair<std::string, int>{"300", 43},
-                                           std::pair<std::string, int>{"  30 ", 29},
-                                           std::pair<std::string, int>{"$1E", 29},
-                                           std::pair<std::string, int>{"0", 0}));
 
 // -------------------------------------------------------------- port signs
 
 struct PortCase {
   const char* name;
-  char letter;
-  std::string line;
-  bool localOnly;
-  int comIndex;
-  int irq;
-  bool dropFileLocal;
+  std::string line;  // line 2 of a short Door.Sys: the sign in column 1
+  const char* link;  // SessionLink() afterwards
 };
 
 class PortSigns : public DropText, public ::testing::WithParamInterface<PortCase> {};
 
+// What each sign the parser gives does to the session: a local caller, a
+// port with its IRQ, or nothing.
 TEST_P(PortSigns, ChooseThePortOrTheLocalCaller) {
   const PortCase& c = GetParam();
-  // /D: column 1 of line 2; /S: column 4 of line 1.
-  LineMap lines = c.letter == 'D' ? LineMap{{1, "JOHN DOE"}, {2, c.line}, {4, "45"}}
-                                  : LineMap{{1, c.line}, {10, "JOHN DOE"}, {19, "45"}, {21, "24"}};
-  WriteFile("DOOR.SYS", Lines(lines));
-  ASSERT_EQ(Read(c.letter, std::string("/") + c.letter), -1) << TestHost.screen;
-  EXPECT_EQ(DoorSession.LocalOnly, c.localOnly);
-  EXPECT_EQ(DoorSession.ComIndex, c.comIndex);
-  EXPECT_EQ(DoorSession.IrqNumber, c.irq);
-  EXPECT_EQ(DoorSession.DropFileLocal, c.dropFileLocal);
+  WriteFile("DOOR.SYS", DropLines({{1, "JOHN DOE"}, {2, c.line}, {4, "45"}}));
+  ASSERT_EQ(Read('D', "/D"), -1) << TestHost.screen;
+  EXPECT_EQ(SessionLink(), c.link);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PortSigns,
-    ::testing::Values(PortCase{"Local", 'D', "0", true, 0, 4, true},
-                      PortCase{"Com1", 'D', "1", false, 0, 4, false},
-                      PortCase{"Com2", 'D', "2", false, 1, 3, false},
-                      PortCase{"Com3", 'D', "3", false, 2, 4, false},
-                      PortCase{"Com4", 'D', "4", false, 3, 3, false},
-                      PortCase{"Five", 'D', "5", true, 0, 4, false},
-                      PortCase{"LetterL", 'D', "L", true, 0, 4, false},
-                      PortCase{"OnlyFirstCharacterCounts", 'D', "20", false, 1, 3, false},
-                      PortCase{"EmptyLine", 'D', "", true, 0, 4, false},
-                      PortCase{"DoorSysCom2", 'S', "COM2:", false, 1, 3, false},
-                      PortCase{"DoorSysCom0", 'S', "COM0:", true, 0, 4, true},
-                      PortCase{"DoorSysNoColon", 'S', "COM4", false, 3, 3, false},
-                      PortCase{"LineShorterThanColumn", 'S', "CO", true, 0, 4, false}),
+    ::testing::Values(PortCase{"Local", "0", "local COM1 IRQ4, drop file local"},
+                      PortCase{"Com2", "2", "remote COM2 IRQ3"},
+                      PortCase{"Com3", "3", "remote COM3 IRQ4"},
+                      PortCase{"Five", "5", "local COM1 IRQ4"}),
     [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------- order and local signs
@@ -487,7 +306,7 @@ class Order : public DropText, public ::testing::WithParamInterface<OrderCase> {
 
 TEST_P(Order, EarlierSwitchesAndLocalSigns) {
   const OrderCase& c = GetParam();
-  WriteFile(c.written, Lines(c.lines));
+  WriteFile(c.written, DropLines(c.lines));
   SetEarlierSwitches({c.switchC, c.switchI, c.localForced, c.switchN});
   ASSERT_EQ(Read(c.letter, std::string("/") + c.letter), -1) << TestHost.screen;
   EXPECT_EQ(DoorSession.CallerName.View(), c.callerName);
@@ -558,54 +377,6 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"ChainTxtEmptySign", '4', "CHAIN.TXT", ChainTxt("   "), false, false, false,
                   false, "JOHN DOE", 1, 3, false, false, false, false}),
     [](const auto& info) { return info.param.name; });
-
-TEST_F(DropText, ChainTxtCallerInfoIsCutAt39) {
-  WriteFile("CHAIN.TXT", Lines({{1, "12345"}, {2, "JOHN DOE"}, {3, std::string(40, 'R')},
-                                {10, "24"}, {16, "2700"}}));
-  ASSERT_EQ(Read('4', "/4"), -1) << TestHost.screen;
-  EXPECT_EQ(DoorSession.CallerInfo.View(), "#12345 " + std::string(32, 'R'));
-  EXPECT_TRUE(DoorSession.CallerInfoKnown);
-}
-
-// --------------------------------------------------------------- line ends
-
-struct LineEndCase {
-  const char* name;
-  std::string bytes;
-};
-
-class LineEnds : public DropText, public ::testing::WithParamInterface<LineEndCase> {};
-
-// The full DOOR.SYS on COM2 reads the same in every line-end form BBS
-// software writes.
-TEST_P(LineEnds, ReadTheSame) {
-  WriteFile("DOOR.SYS", GetParam().bytes);
-  ASSERT_EQ(Read('S', "/S"), -1) << TestHost.screen;
-  EXPECT_EQ(DoorSession.CallerName.View(), "JOHN DOE");
-  EXPECT_EQ(DoorSession.MinutesLeft, 43);
-  EXPECT_EQ(DoorSession.PageLength, 24);
-  EXPECT_FALSE(DoorSession.LocalOnly);
-  EXPECT_EQ(DoorSession.ComIndex, 1);
-  EXPECT_EQ(DoorSession.IrqNumber, 3);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LineEnds,
-    ::testing::Values(LineEndCase{"CrLf", FullDoorSys("COM2:", "\r\n")},
-                      LineEndCase{"LfOnly", FullDoorSys("COM2:", "\n")},
-                      LineEndCase{"CrOnly", FullDoorSys("COM2:", "\r")},
-                      LineEndCase{"Mixed", FullDoorSys("COM2:", "\r\n", true)},
-                      LineEndCase{"CrLfThenCtrlZ", FullDoorSys("COM2:", "\r\n") + "\x1a"},
-                      LineEndCase{"LfWithoutFinalEnd",
-                                  FullDoorSys("COM2:", "\n").substr(0, FullDoorSys("COM2:", "\n").size() - 1)}),
-    [](const auto& info) { return info.param.name; });
-
-TEST_F(DropText, CrLfIsOneLineEndNotTwo) {
-  // CR LF LF is a line end and an empty line.
-  WriteFile("DOOR.SYS", "JOHN DOE\r\n\n\n45\r\n");
-  ASSERT_EQ(Read('D', "/D"), -1) << TestHost.screen;
-  EXPECT_EQ(DoorSession.MinutesLeft, 43);
-}
 
 // ----------------------------------------------------------- real fixtures
 
@@ -702,14 +473,14 @@ TEST_F(DropText, DoorSysOnCom2GivesTheRemoteSession) {
 }
 
 TEST_F(DropText, NumberedDorInfoThroughTheSwitch) {
-  WriteFile("bbs/DORINFO1.DEF", Lines({{4, "COM0"}, {7, "JOHN"}, {8, "DOE"}, {12, "45"}}));
+  WriteFile("bbs/DORINFO1.DEF", DropLines({{4, "COM0"}, {7, "JOHN"}, {8, "DOE"}, {12, "45"}}));
   ASSERT_EQ(RunDoorInit({"/r1:bbs"}), -1) << TestHost.screen;
   EXPECT_EQ(DoorSession.CallerName.View(), "JOHN DOE");
   EXPECT_TRUE(DoorSession.LocalOnly);
 }
 
 TEST_F(DropText, SFDoorsLocalSignRefusesAnEarlierComSwitch) {
-  WriteFile("SFDOORS.DAT", Lines({{1, "17"}, {2, "JOHN DOE"}, {5, "0"}, {7, "45"}}));
+  WriteFile("SFDOORS.DAT", DropLines({{1, "17"}, {2, "JOHN DOE"}, {5, "0"}, {7, "45"}}));
   EXPECT_EQ(RunDoorInit({"/C:2", "/6"}), 0);
   EXPECT_NE(TestHost.screen.find("Local Mode Recognized!\r\n"), std::string::npos);
   EXPECT_NE(TestHost.screen.find("\r\nERROR 16\r\n"), std::string::npos) << TestHost.screen;

@@ -6,6 +6,7 @@
 //
 //   DOOR_COM1=/dev/pts/N throughput_door /C:1
 #include <cstdlib>
+#include <string_view>
 
 #include "door/link/caller_output.h"
 #include "door/link/link_port.h"
@@ -37,17 +38,19 @@ int main(int argc, char** argv) {
   DoorInit("THRUPUT.DOC", "", "THRUPUT.ERR", "THRUPUT", "1.0", CharSet{});
   DoorOpenPort();
 
+  // Every line is a window on one pattern of the 95 printable characters
+  // twice over, so that making the lines costs next to nothing beside
+  // sending them.
+  char pattern[95 + kTextWidth];
+  for (int i = 0; i < 95 + kTextWidth; ++i) pattern[i] = static_cast<char>(' ' + i % 95);
   long left = ByteCount();
-  Text255 line;
   for (long k = 0; left > 0; ++k) {
     long width = left >= kTextWidth + 2 ? kTextWidth : left - 2;
-    line.Clear();
-    for (long j = 0; j < width; ++j) line.Append(static_cast<char>(' ' + (k + j) % 95));
     if (left == 1) {
       DoorWrite("!", false);
       left = 0;
     } else {
-      DoorWrite(line.View(), true);
+      DoorWrite(std::string_view(pattern + k % 95, static_cast<std::size_t>(width)), true);
       left -= width + 2;
     }
   }

@@ -87,13 +87,21 @@ int IrqOfVector(std::uint8_t vector) {
 
 // The COM port a driver spoke to last: it talks to one port for millions of
 // accesses in a row, and the fast paths below look at it first.
-int lastCom = 0;
+struct ActivePort {
+  int index;
+  std::uint16_t base;
+  ComPort* port;
+};
+ActivePort active = {0, kComBase[0], &com[0]};
 
 // The COM port whose registers hold `port`, or -1.
 int ComAt(std::uint16_t port) {
-  if (static_cast<unsigned>(port - kComBase[lastCom]) < 8u) return lastCom;
+  if (static_cast<unsigned>(port - active.base) < 8u) return active.index;
   for (int i = 0; i < kComCount; ++i) {
-    if (port >= kComBase[i] && port < kComBase[i] + 8) return lastCom = i;
+    if (port >= kComBase[i] && port < kComBase[i] + 8) {
+      active = {i, kComBase[i], &com[i]};
+      return i;
+    }
   }
   return -1;
 }
@@ -261,7 +269,7 @@ void DeliverInterrupts() {
 std::uint8_t PortIn(std::uint16_t port) {
   PcStep();
   // LSR of the port in use: the poll before every byte.
-  if (port == kComBase[lastCom] + 5u) return UartLineStatus(com[lastCom].uart);
+  if (port == active.base + 5u) return UartLineStatus(active.port->uart);
   return PortInOther(port);
 }
 
@@ -302,10 +310,10 @@ void PortOut(std::uint16_t port, std::uint8_t value) {
   PcStep();
   // THR of the port in use, with DLAB clear and its interrupt off: the byte
   // joins the queue, which goes to the line when full. Nothing else changes.
-  ComPort& c = com[lastCom];
-  if (port == kComBase[lastCom] && (c.uart.Lcr & 0x80) == 0 && (c.uart.Ier & 0x02) == 0) {
-    UartTransmit(c.uart, value);
-    if (UartQueueFull(c.uart)) SendOutput(lastCom);
+  Uart8250& uart = active.port->uart;
+  if (port == active.base && (uart.Lcr & 0x80) == 0 && (uart.Ier & 0x02) == 0) {
+    UartTransmit(uart, value);
+    if (UartQueueFull(uart)) SendOutput(active.index);
     return;
   }
   PortOutOther(port, value);

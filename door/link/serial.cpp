@@ -75,21 +75,23 @@ void SerialInterrupt() {
   EndOfInterrupt();
 }
 
-void SerialSend(std::uint8_t byte) {
-  // The clock is read only once the transmitter is found busy: on a line
-  // that keeps up, reading it for every byte would cost more than the byte.
-  std::uint32_t stamp = 0;
-  std::uint32_t due = 0;
-  bool stamped = false;
-  for (;;) {
-    bool empty = (PortIn(Register(UartLsr)) & LsrThre) != 0;
-    if (empty && (!DoorSession.CtsFlow || (PortIn(Register(UartMsr)) & MsrCts) != 0)) break;
-    if (!stamped) {
-      TickStamp(stamp);
-      // The first tick count at which SecondsElapsed(stamp, 60) holds.
-      due = stamp + (61u * 182 + 9) / 10;
-      stamped = true;
-    }
+namespace {
+
+// The transmitter can take a byte: THRE (given) and, when /B asks for it,
+// CTS.
+bool CtsAllows(bool empty) {
+  return empty && (!DoorSession.CtsFlow || (PortIn(Register(UartMsr)) & MsrCts) != 0);
+}
+
+// The polls after a first one found the transmitter busy. The clock is
+// read only from here: on a line that keeps up, reading it for every byte
+// would cost more than the byte.
+[[gnu::noinline]] void WaitForTransmitter(bool empty) {
+  std::uint32_t stamp;
+  TickStamp(stamp);
+  // The first tick count at which SecondsElapsed(stamp, 60) holds.
+  std::uint32_t due = stamp + (61u * 182 + 9) / 10;
+  do {
     if (!DoorCarrierPresent()) DoorTimeoutExit(false);
     if (SecondsElapsed(stamp, 60)) DoorTimeoutExit(false);
     // A busy transmitter stays busy until the line takes output, which the
@@ -101,7 +103,15 @@ void SerialSend(std::uint8_t byte) {
     } else {
       PcIdleUntil(due);
     }
-  }
+    empty = (PortIn(Register(UartLsr)) & LsrThre) != 0;
+  } while (!CtsAllows(empty));
+}
+
+}  // namespace
+
+void SerialSend(std::uint8_t byte) {
+  bool empty = (PortIn(Register(UartLsr)) & LsrThre) != 0;
+  if (!CtsAllows(empty)) WaitForTransmitter(empty);
   PortOut(Register(UartRbrThr), byte);
 }
 

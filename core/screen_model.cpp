@@ -225,8 +225,10 @@ void ScreenModelFeed(ScreenModel& s, const std::uint8_t* bytes, std::size_t n) {
     // moves the cursor in one step: the common case, text lines.
     if (s.ParseState == ScreenParseGround && !s.WrapPending) {
       std::size_t room = kLastColumn - s.Column;
+      std::size_t limit = n - i < room ? n - i : room;
+      const std::uint8_t* run = bytes + i;
       std::size_t k = 0;
-      while (k < room && i + k < n && bytes[i + k] >= 0x20 && bytes[i + k] != kDel) ++k;
+      while (k < limit && run[k] >= 0x20 && run[k] != kDel) ++k;
       s.Column = static_cast<std::uint8_t>(s.Column + k);
       i += k;
       if (i == n) return;

@@ -377,9 +377,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"JOHN DOE", true, "", false, 43, 24, false, 0, 4, false}},
         FixedCase{"NameCutAtNul", "Auntie.Sys", Fixed("JOHN\0DOE"s, kFortyFiveMinutes), {},
                   {"JOHN", true, "", false, 43, 24, true, 0, 4, false}},
-        FixedCase{"LeadingNulIsKept", "Auntie.Sys",
+        // A NUL in the first place does not cut the name; as a control
+        // character it does not stay in it either.
+        FixedCase{"LeadingNulDoesNotCut", "Auntie.Sys",
                   Fixed(Padded("\0JOHN"s, 25), kFortyFiveMinutes), {},
-                  {"\0JOHN"s, true, "", false, 43, 24, true, 0, 4, false}},
+                  {"JOHN", true, "", false, 43, 24, true, 0, 4, false}},
         FixedCase{"NameSwitchFirstIsReplaced", "Auntie.Sys", Fixed(kJohn25, kFortyFiveMinutes),
                   {false, false, false, true},
                   {"JOHN DOE", true, "", false, 43, 24, true, 0, 4, false}},

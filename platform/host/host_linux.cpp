@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/console_render.h"
 #include "core/cp437.h"
 #include "platform/host/cp437_iconv.h"
 #include "platform/host/host.h"
@@ -133,33 +134,42 @@ bool WriteHomed(const char* bytes, std::size_t count) {
   return WriteAll(screenFd, rest.data(), rest.size());
 }
 
-// Code page 437 reaches a UTF-8 terminal as UTF-8.
+// The terminal is shown what the PC's screen would show
+// (core/console_render.h): code page 437 as UTF-8 on a UTF-8 terminal, and
+// no control or sequence the PC's console would not act on.
 Cp437Table cp437;
-bool cp437Ready = false;
+ConsoleRender render;
+bool renderReady = false;
 
 bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
   if (screenFd == kNoConsole) return true;
-  if (!screenWantsUtf8) return WriteHomed(bytes, count);
-  if (!cp437Ready) {
+  if (!renderReady) {
     Cp437FromIconv(cp437);
-    cp437Ready = true;
+    ConsoleRenderInit(render, screenWantsUtf8, cp437);
+    renderReady = true;
   }
-  char out[3 * 256];
+  char out[3 * 256 + kConsoleRenderRoom];
   while (count > 0) {
-    std::size_t take = count < 256 ? count : 256;
-    std::size_t n = Cp437ToUtf8(cp437, reinterpret_cast<const std::uint8_t*>(bytes), take, out, sizeof out);
+    std::size_t taken = 0;
+    std::size_t n = ConsoleRenderBytes(render, reinterpret_cast<const std::uint8_t*>(bytes), count, out,
+                                       sizeof out, taken);
     if (!WriteHomed(out, n)) return false;
-    bytes += take;
-    count -= take;
+    bytes += taken;
+    count -= taken;
   }
   return true;
 }
 
-// A fatal report with no local screen goes to standard error, where a BBS
-// keeps what its doors say.
+// A fatal report goes to the local screen; with none, or when the screen
+// cannot be written (the fault may be that very write), to standard error,
+// where a BBS keeps what its doors say. A sequence the door's output left
+// open (an OSC never ended) must not swallow it.
 bool LinuxFatalReport(const char* bytes, std::size_t count) {
-  if (screenFd == kNoConsole) return WriteAll(kErrorFd, bytes, count);
-  return LinuxConsoleWrite(bytes, count);
+  if (screenFd != kNoConsole) {
+    if (renderReady) ConsoleRenderReset(render);
+    if (LinuxConsoleWrite(bytes, count)) return true;
+  }
+  return WriteAll(kErrorFd, bytes, count);
 }
 
 bool LinuxConsoleIsTerminal() { return keyboardIsTerminal; }

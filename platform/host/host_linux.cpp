@@ -203,7 +203,9 @@ void LinuxRestoreTerminals() {
 void OnTerminate(int signal) { HostSignalsSeen.terminate = signal; }
 void OnHangUp(int) { HostSignalsSeen.hangUp = 1; }
 
-// A crash still gives the sysop the terminal back as it was.
+// A crash still gives the sysop the terminal back as it was, and the BBS
+// its line's descriptor (tty modes, and no O_NONBLOCK left on a socket or
+// pty it still holds).
 void OnCrash(int signal) {
   if (console.saved) tcsetattr(keyboardFd, TCSANOW, &console.original);
   LinuxLinesRestoreModes();
@@ -230,6 +232,27 @@ void SetUpSignals() {
   sigaction(SIGFPE, &action, nullptr);
 }
 
+// A descriptor 0 to 2 the door was started without is given /dev/null, so
+// that no line or file the door opens later lands on it: a line opened as
+// descriptor 1 would get the local copy of everything as well, one opened
+// as descriptor 0 would be read as the local keyboard. Which ones were
+// closed is remembered: no screen, no keyboard.
+bool standardClosed[3] = {false, false, false};
+
+void KeepStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    standardClosed[fd] = true;
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      (void)dup2(null, fd);
+      (void)close(null);
+    }
+  }
+  LinuxStdinClosed = standardClosed[0];
+  LinuxStdoutClosed = standardClosed[1];
+}
+
 // True when DOOR_COM1..DOOR_COM4 gives standard input and output to a
 // caller.
 bool StdioIsALine() {
@@ -248,7 +271,18 @@ bool StdioIsALine() {
 // With a stdio line: the console is DOOR_CONSOLE's terminal, or none.
 // False with `reason` set when it names one that cannot be opened.
 bool ChooseConsole(Text79& path, Text79& reason) {
-  if (!StdioIsALine()) return true;
+  if (!StdioIsALine()) {
+    // Without standard output there is no local console at all: no screen,
+    // and no keys, which nobody watching could be pressing (a local-only
+    // door then reports that no key can come, on standard error). Without
+    // standard input there are no keys.
+    if (standardClosed[1]) screenFd = kNoConsole;
+    if (standardClosed[0] || standardClosed[1]) {
+      keyboardFd = kNoConsole;
+      keyboardEnded = true;
+    }
+    return true;
+  }
   keyboardFd = kNoConsole;
   screenFd = kNoConsole;
   keyboardEnded = true;
@@ -267,8 +301,7 @@ bool ChooseConsole(Text79& path, Text79& reason) {
 }
 
 void SetUpConsole() {
-  if (keyboardFd == kNoConsole) return;
-  keyboardIsTerminal = isatty(keyboardFd) == 1;
+  keyboardIsTerminal = keyboardFd != kNoConsole && isatty(keyboardFd) == 1;
   if (keyboardIsTerminal && tcgetattr(keyboardFd, &console.original) == 0) {
     console.saved = true;
     termios raw = console.original;
@@ -282,12 +315,14 @@ void SetUpConsole() {
     tcsetattr(keyboardFd, TCSADRAIN, &raw);
   }
   const char* codeset = nl_langinfo(CODESET);
-  screenWantsUtf8 = isatty(screenFd) == 1 && codeset != nullptr && strcmp(codeset, "UTF-8") == 0;
+  screenWantsUtf8 = screenFd != kNoConsole && isatty(screenFd) == 1 && codeset != nullptr &&
+                    strcmp(codeset, "UTF-8") == 0;
 }
 
 }  // namespace
 
 void HostLinuxInstall(int argc, char** argv) {
+  KeepStandardDescriptors();
   Host.monotonicNanos = LinuxMonotonicNanos;
   Host.localTime = LinuxLocalTime;
   Host.consoleWrite = LinuxConsoleWrite;

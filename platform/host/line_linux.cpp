@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 LinuxLine LinuxLines[4];
+bool LinuxStdinClosed = false;
+bool LinuxStdoutClosed = false;
 
 namespace {
 
@@ -155,6 +157,10 @@ bool OpenByPath(LinuxLine& line, const char* path, Text79& reason) {
 // Standard input and output: a terminal (the pty a BBS made with forkpty,
 // or a serial line a getty gave it) or a socket (inetd's way).
 bool OpenStdio(LinuxLine& line, Text79& reason) {
+  if (LinuxStdinClosed || LinuxStdoutClosed) {
+    reason = LinuxStdinClosed ? "standard input is closed" : "standard output is closed";
+    return false;
+  }
   struct stat st;
   if (fstat(0, &st) != 0 || fstat(1, &st) != 0) {
     ReasonFromErrno(reason);
@@ -407,10 +413,9 @@ void LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count) {
 }
 
 void LinuxLinesRestoreModes() {
+  // tcsetattr, setsockopt and fcntl are all async-signal-safe.
   for (LinuxLine& line : LinuxLines) {
-    if (line.kind != LinuxLineNone && line.kind != LinuxLineSocket && line.fd >= 0) {
-      LinuxTtyRestore(line);
-    }
+    if (line.kind != LinuxLineNone && line.fd >= 0) RestoreModes(line);
   }
 }
 

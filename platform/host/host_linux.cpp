@@ -50,6 +50,7 @@ struct ConsoleModes {
 ConsoleModes console = {false, {}};
 bool keyboardIsTerminal = false;
 bool screenWantsUtf8 = false;
+bool keyboardSpeaksUtf8 = false;
 bool keyboardEnded = false;
 
 std::uint64_t LinuxMonotonicNanos() {
@@ -137,15 +138,24 @@ bool WriteHomed(const char* bytes, std::size_t count) {
 // The terminal is shown what the PC's screen would show
 // (core/console_render.h): code page 437 as UTF-8 on a UTF-8 terminal, and
 // no control or sequence the PC's console would not act on.
-Cp437Table cp437;
 ConsoleRender render;
 bool renderReady = false;
+
+// Code page 437 as the host's iconv has it, built once.
+const Cp437Table& Cp437ForHost() {
+  static Cp437Table cp437;
+  static bool built = false;
+  if (!built) {
+    Cp437FromIconv(cp437);
+    built = true;
+  }
+  return cp437;
+}
 
 bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
   if (screenFd == kNoConsole) return true;
   if (!renderReady) {
-    Cp437FromIconv(cp437);
-    ConsoleRenderInit(render, screenWantsUtf8, cp437);
+    ConsoleRenderInit(render, screenWantsUtf8, Cp437ForHost());
     renderReady = true;
   }
   char out[3 * 256 + kConsoleRenderRoom];
@@ -174,7 +184,18 @@ bool LinuxFatalReport(const char* bytes, std::size_t count) {
 
 bool LinuxConsoleIsTerminal() { return keyboardIsTerminal; }
 
-void LinuxConsoleKeyDecoderInit(KeyDecoder& decoder) { KeyDecoderInitForTerm(decoder, std::getenv("TERM")); }
+// The keyboard speaks as its terminal does: Backspace sends the tty's
+// VERASE (and its terminfo kbs), text comes in the locale's encoding.
+void LinuxConsoleKeyDecoderInit(KeyDecoder& decoder) {
+  static KeyDecoderKeyboard keyboard;
+  keyboard = KeyDecoderKeyboard{};
+  if (console.saved && console.original.c_cc[VERASE] != _POSIX_VDISABLE) {
+    keyboard.EraseBytes[keyboard.EraseCount++] = console.original.c_cc[VERASE];
+  }
+  keyboard.Utf8 = keyboardSpeaksUtf8;
+  keyboard.Cp437 = Cp437ForHost();
+  KeyDecoderInitForTerm(decoder, std::getenv("TERM"), &keyboard);
+}
 
 void LinuxWait(int timeoutMs, HostWaitLines lines) {
   constexpr int kMost = 9;  // the keyboard; each line's input, and stdio's output
@@ -315,8 +336,9 @@ void SetUpConsole() {
     tcsetattr(keyboardFd, TCSADRAIN, &raw);
   }
   const char* codeset = nl_langinfo(CODESET);
-  screenWantsUtf8 = screenFd != kNoConsole && isatty(screenFd) == 1 && codeset != nullptr &&
-                    strcmp(codeset, "UTF-8") == 0;
+  bool utf8 = codeset != nullptr && strcmp(codeset, "UTF-8") == 0;
+  screenWantsUtf8 = utf8 && screenFd != kNoConsole && isatty(screenFd) == 1;
+  keyboardSpeaksUtf8 = utf8 && keyboardIsTerminal;
 }
 
 }  // namespace

@@ -6,15 +6,15 @@
 //   10h function 03h returns them in DH and DL) and the one saved cursor
 //   slot; it keeps no characters, so scrolling costs nothing: at the bottom
 //   row the screen moves up and the cursor stays on row 24.
-// - Every glyph advances the cursor. Auto-wrap follows VT100/xterm "pending wrap": a
-//   glyph written in column 79 leaves the cursor on column 79 with a wrap
-//   pending, and the next glyph first moves to column 0 of the next row
-//   (scrolling at row 24) and is written there. Any control or sequence that
-//   moves or places the cursor (CR, LF, BS, HT, CUP, CUU/CUD/CUF/CUB, restore,
-//   clear screen, ScreenModelSetCursor) drops a pending wrap, and so does the
-//   erase CSI K, as on xterm and the Linux console. So a full row
-//   of 80 glyphs on row 24 scrolls only when an 81st follows, and 80 glyphs
-//   followed by CR LF give one new line, not two.
+// - Every glyph advances the cursor. Auto-wrap follows VT100/xterm "pending
+//   wrap": a glyph written in column 79 leaves the cursor on column 79 with
+//   a wrap pending, and the next glyph first moves to column 0 of the next
+//   row (scrolling at row 24) and is written there. Any control or sequence
+//   that moves or places the cursor (CR, LF, BS, HT, CUP, CUU/CUD/CUF/CUB,
+//   restore, clear screen, ScreenModelSetCursor) drops a pending wrap, and
+//   so does the erase CSI K, as on xterm and the Linux console. So a full
+//   row of 80 glyphs on row 24 scrolls only when an 81st follows, and 80
+//   glyphs followed by CR LF give one new line, not two.
 // - Which bytes act, which are glyphs and which sequences count are the
 //   PC console's rules (console_parse.h), which the renderer of the
 //   terminal's bytes follows too: CR to column 0; LF one row down

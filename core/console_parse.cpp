@@ -133,6 +133,10 @@ void ConsoleParserReset(ConsoleParser& p) {
 }
 
 ConsoleEvent ConsoleParse(ConsoleParser& p, std::uint8_t c) {
+  if (c == kCr || c == kLf) {  // a line end ends whatever was begun
+    p.State = ConsoleParseGround;
+    return {ConsoleControl, c};
+  }
   if (p.State == ConsoleParseString) {
     // BEL ends it as xterm ends an OSC; CAN and SUB abandon it.
     if (c == kBel || c == kCan || c == kSub) p.State = ConsoleParseGround;

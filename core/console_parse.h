@@ -30,10 +30,14 @@
 //   followed by anything but "\" ends it and starts a new sequence. A
 //   dropped sequence has no effect: nothing is shown, the cursor does not
 //   move.
-// - Inside an ESC or CSI sequence: a C0 byte is taken at once as it would
-//   be in ground (it acts, or is shown) and the sequence goes on, as on a
-//   VT100; CAN or SUB abandons the sequence; ESC starts a new one; DEL is
-//   ignored; a byte from 80h up ends the sequence, malformed, and is
+// - CR and LF abandon any sequence or control string in progress, and act:
+//   the door ends every line it shows with CR LF, so a dangling ESC or an
+//   OSC never ended in one line of a thought cannot swallow the lines and
+//   prompts after it.
+// - Inside an ESC or CSI sequence any other C0 byte is taken at once as it
+//   would be in ground (it acts, or is shown) and the sequence goes on, as
+//   on a VT100; CAN or SUB abandons the sequence; ESC starts a new one; DEL
+//   is ignored; a byte from 80h up ends the sequence, malformed, and is
 //   consumed.
 // - Parameters: at most kConsoleMaxParams are kept (more are read and
 //   ignored); each saturates at 9999; a missing one (CSI ;5H) is kept as

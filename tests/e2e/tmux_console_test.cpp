@@ -113,12 +113,14 @@ class TmuxPane {
 };
 
 // SO, ENQ, 9Bh (CSI on an 8-bit terminal), 9Dh (OSC), an OSC 52 clipboard
-// write, an OSC 0 title and red text.
+// write, an OSC 0 title, red text, and an OSC 2 title never ended (which
+// must not hide what the door shows after it).
 const std::string kThought =
     "A Word Of Wisdom From Mallory\r\n \r\n"
     "SO[\x0e] ENQ[\x05] CSI[\x9b] OSC[\x9d]\r\n"
     "clip\x1b]52;c;cHduZWQ=\x07 title\x1b]0;pwned\x07 end\r\n"
-    "\x1b[31mred\x1b[0m plain\r\n";
+    "\x1b[31mred\x1b[0m plain\r\n"
+    "dangling\x1b]2;never ended\r\n";
 
 class TmuxConsole : public ::testing::TestWithParam<bool> {};
 
@@ -137,6 +139,7 @@ TEST_P(TmuxConsole, AHostileThoughtWorksNothingButColour) {
       << screen;
   EXPECT_NE(screen.find("clip title end"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\x1b[31mred"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("dangling\n"), std::string::npos) << screen;
   EXPECT_EQ(pane.Format("#{pane_title}"), pane.Format("#{host}"));
   EXPECT_EQ(pane.Tmux({"list-buffers"}), "");
   // The caller's copy is the file, byte for byte.

@@ -30,21 +30,20 @@ constexpr std::uint16_t kCp437High[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The pictures of 01h-1Fh: faces, card suits, notes, arrows and marks.
+constexpr std::uint16_t kCp437Low[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr std::uint16_t kCp437House = 0x2302;  // 7Fh
+
 // Every code point above is in U+0080..U+FFFF: two or three UTF-8 bytes.
 void EncodeEntry(Cp437Table& t, std::size_t i, std::uint16_t cp) {
   std::uint8_t* u = t.Utf8[i];
-  if (cp < 0x800) {
-    u[0] = static_cast<std::uint8_t>(0xC0 | (cp >> 6));
-    u[1] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
-    u[2] = u[3] = 0;
-    t.Length[i] = 2;
-  } else {
-    u[0] = static_cast<std::uint8_t>(0xE0 | (cp >> 12));
-    u[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-    u[2] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
-    u[3] = 0;
-    t.Length[i] = 3;
-  }
+  u[0] = u[1] = u[2] = u[3] = 0;
+  t.Length[i] = static_cast<std::uint8_t>(Utf8FromCodePoint(cp, u));
 }
 
 }  // namespace
@@ -68,4 +67,26 @@ std::size_t Cp437ToUtf8(const Cp437Table& t, const std::uint8_t* in, std::size_t
     for (std::size_t k = 0; k < len; ++k) out[written++] = static_cast<char>(u[k]);
   }
   return written;
+}
+
+std::uint16_t Cp437ControlPicture(std::uint8_t c) {
+  if (c < 0x20) return kCp437Low[c];
+  if (c == 0x7F) return kCp437House;
+  return c;
+}
+
+std::size_t Utf8FromCodePoint(std::uint16_t c, std::uint8_t* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<std::uint8_t>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
+    out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
+  out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+  out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+  return 3;
 }

@@ -1,11 +1,12 @@
 // Code page 437 to UTF-8, for a local screen that is a UTF-8 terminal.
 //
 // How it works
-// - The door writes code page 437: 00h-7Fh is ASCII and passes through
-//   untouched, so control bytes and escape sequences reach the terminal as
-//   they were; 80h-FFh are the PC's accented letters, box-drawing and shade
-//   blocks, Greek and mathematical signs, each of which becomes its Unicode
-//   character in UTF-8 (two or three bytes).
+// - The door writes code page 437: 20h-7Eh is ASCII; 80h-FFh are the PC's
+//   accented letters, box-drawing and shade blocks, Greek and mathematical
+//   signs, each of which becomes its Unicode character in UTF-8 (two or
+//   three bytes). Cp437ToUtf8 passes 00h-7Fh untouched; the local console
+//   renders through console_render.h instead, which also shows the C0
+//   bytes the PC draws as pictures (Cp437ControlPicture).
 // - The table has 128 entries, one for each of 80h-FFh. The host builds it
 //   once from iconv ("IBM437" to "UTF-8", platform/host/cp437_iconv.h);
 //   the built-in copy of the code page here is the fallback when iconv
@@ -28,3 +29,11 @@ void Cp437InitBuiltIn(Cp437Table& t);
 // least 3*n for the whole text to fit; output never overruns cap: it stops
 // before the first character that does not fit whole.
 std::size_t Cp437ToUtf8(const Cp437Table& t, const std::uint8_t* in, std::size_t n, char* out, std::size_t cap);
+
+// The picture the PC shows for a C0 byte or 7Fh, as a Unicode code point:
+// 01h is U+263A, ..., 1Fh U+25BC, 7Fh U+2302; 00h, a blank, is a space.
+// Any other byte is returned as it is.
+std::uint16_t Cp437ControlPicture(std::uint8_t c);
+// The UTF-8 form of a code point below 10000h in out (1 to 3 bytes); the
+// length.
+std::size_t Utf8FromCodePoint(std::uint16_t c, std::uint8_t* out);

@@ -41,10 +41,17 @@ bool Contains(const Text255& line, std::string_view word) {
   return line.View().find(word) != std::string_view::npos;
 }
 
+// A line of a name or info field, without its control characters: they
+// go before any cut, so a field full of them still leaves its text.
+Text255 NameText(Text255 line) {
+  RemoveControlCharacters(line);
+  return line;
+}
+
 // Name, a space and more.
 void JoinToName(TextDropFields& fields, const Text255& more) {
   fields.Name.Append(' ');
-  fields.Name.Append(more.View());
+  fields.Name.Append(NameText(more).View());
 }
 
 void RunExtraStep(DropExtra extra, DropLineSource lines, void* context, TextDropFields& f) {
@@ -62,9 +69,9 @@ void RunExtraStep(DropExtra extra, DropLineSource lines, void* context, TextDrop
       Text255 info = lines(context, 3);
       f.InfoKnown = true;
       f.Info = "#";
-      f.Info.Append(lines(context, 1).View());
+      f.Info.Append(NameText(lines(context, 1)).View());
       f.Info.Append(' ');
-      f.Info.Append(info.View());
+      f.Info.Append(NameText(info).View());
       break;
     }
     case ExtraCallInfoLocal:
@@ -73,7 +80,7 @@ void RunExtraStep(DropExtra extra, DropLineSource lines, void* context, TextDrop
     case ExtraJumperDat:
       JoinToName(f, lines(context, 6));
       f.InfoKnown = true;
-      f.Info = lines(context, 3);
+      f.Info = NameText(lines(context, 3));
       break;
     case ExtraInfoLocal:
       if (Contains(lines(context, 2), "LOCAL")) f.CallerLocal = true;
@@ -81,14 +88,14 @@ void RunExtraStep(DropExtra extra, DropLineSource lines, void* context, TextDrop
     case ExtraSFDoorsDat:
       f.InfoKnown = true;
       f.Info = "#";
-      f.Info.Append(lines(context, 1).View());
+      f.Info.Append(NameText(lines(context, 1)).View());
       if (lines(context, 5) == "0") f.ForcedLocal = true;
       break;
   }
 }
 
 // A text field of a record: cut before its first NUL when it holds one,
-// otherwise without its trailing spaces.
+// otherwise without its trailing spaces; then without control characters.
 template <std::size_t N>
 void TakeTextField(Text<N>& destination, const std::uint8_t* bytes, std::size_t offset, std::size_t length) {
   destination = std::string_view(reinterpret_cast<const char*>(bytes) + offset, length);
@@ -96,10 +103,11 @@ void TakeTextField(Text<N>& destination, const std::uint8_t* bytes, std::size_t 
   std::size_t nul = text.find('\0');
   if (nul != std::string_view::npos) {
     destination.Truncate(nul);
-    return;
+  } else {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    destination.Truncate(text.size());
   }
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  destination.Truncate(text.size());
+  RemoveControlCharacters(destination);
 }
 
 // The first bytes of a file in a buffer of every offset a record names,
@@ -169,7 +177,7 @@ std::uint8_t ParseTextDrop(const TextDropLayout& layout, bool withPort, DropLine
   fields = TextDropFields{};
   if (layout.NameLine != NoLine) {
     fields.NameKnown = true;
-    fields.Name = lines(context, layout.NameLine);
+    fields.Name = NameText(lines(context, layout.NameLine));
   }
   if (layout.TimeLine != NoLine) {
     fields.TimeKnown = true;
@@ -236,6 +244,7 @@ void ParseFixedDrop(const std::uint8_t* data, std::size_t size, FixedDropFields&
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     fields.Name.Truncate(name.size());
   }
+  RemoveControlCharacters(fields.Name);
   fields.Minutes = WholeMinutes(MbfSingleToReal(record.bytes + 76), false);
   fields.CallerLocal = record.bytes[10] == 'L';
 }

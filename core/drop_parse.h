@@ -10,6 +10,11 @@
 //   parse with error code 5 ("Error in <file>").
 // - Record kinds hold their fields at fixed byte offsets of the file's
 //   first 1032 bytes; bytes beyond a short file's end read as 0.
+// - A name or an info text never holds a control character: 00h-1Fh and
+//   7Fh are removed from each line or field (after a record field's NUL
+//   and trailing-space rule) before it is joined to another or cut to its
+//   39 characters, since it goes to the sysop's status line and into the
+//   thought file. 80h-FFh stay.
 #pragma once
 
 #include <cstddef>
@@ -113,7 +118,7 @@ const DropRecordLayout* DropRecordLayoutFor(char switchLetter);
 inline constexpr std::size_t kDropRecordBytes = 4096;
 
 struct RecordDropFields {
-  Text39 Name;                  // cut before a NUL, or without trailing spaces
+  Text39 Name;                  // cut before a NUL, or without trailing spaces; no controls
   std::int16_t Minutes = 0;
   bool PageKnown = false;
   std::uint8_t PageLength = 0;  // as the record stores it, adjusted; above 24 one less

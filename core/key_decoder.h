@@ -9,8 +9,16 @@
 //   byte, the scan code the one a US PC keyboard gives for that character
 //   (Enter 1C0Dh, Esc 011Bh, Backspace 0E08h, Tab 0F09h, DEL 0E7Fh as
 //   Ctrl-Backspace, NUL 0300h as Ctrl-2, 'a' 1E61h). Bytes 80h-FFh have scan
-//   code 0, as characters entered with Alt and the keypad do; UTF-8 is left
-//   as its bytes.
+//   code 0, as characters entered with Alt and the keypad do.
+// - What the local terminal's keyboard speaks is given at init
+//   (KeyDecoderKeyboard): the bytes its Backspace key sends (its terminfo
+//   kbs when that is one byte, the tty's VERASE), which are the PC's
+//   Backspace 0E08h, so a terminal that sends DEL erases; and whether typed
+//   text comes as UTF-8. Then a UTF-8 character is the code page 437 byte
+//   of the same character (e acute, C3 A9, is 82h, scan code 0), and one
+//   the code page lacks, a malformed or an overlong sequence gives no key.
+//   A character cut short by any other byte is dropped and that byte
+//   decoded as usual. Without that, UTF-8 stays as its bytes.
 // - Function, cursor and editing keys come from a table of {sequence, key}
 //   pairs: the terminal's own key strings, which the caller gives at init
 //   (the host reads them from terminfo), then the xterm, VT220/rxvt and
@@ -46,6 +54,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/cp437.h"
+
 inline constexpr std::size_t kKeySequenceMax = 16;       // bytes in one table sequence
 inline constexpr std::size_t kKeyTableMax = 512;         // table entries
 inline constexpr std::size_t kKeyQueueMax = 32;          // decoded keys waiting for KeyDecoderPop
@@ -65,6 +75,14 @@ enum KeySwallowState : std::uint8_t {
   KeySwallowFinalOnly,      // after the Linux console's ESC [ [: one final byte
 };
 
+// What the local terminal's keyboard speaks.
+struct KeyDecoderKeyboard {
+  std::uint8_t EraseBytes[2];  // the Backspace key's bytes (kbs, VERASE); ESC and NUL are never one
+  std::uint8_t EraseCount;
+  bool Utf8;                   // typed text comes as UTF-8
+  Cp437Table Cp437;            // code page 437's characters, for UTF-8 text
+};
+
 struct KeyDecoder {
   KeySequence Table[kKeyTableMax];
   std::uint16_t TableCount;              // entries used
@@ -76,12 +94,21 @@ struct KeyDecoder {
   std::uint16_t Queue[kKeyQueueMax];     // decoded keys, oldest at QueueHead
   std::uint8_t QueueHead;                // index of the oldest key
   std::uint8_t QueueCount;               // keys waiting
+  std::uint8_t EraseBytes[2];            // typed as the PC's Backspace
+  std::uint8_t EraseCount;
+  bool Utf8;                             // typed text is UTF-8
+  std::uint16_t Cp437High[128];          // Unicode of code page 437's 80h-FFh
+  std::uint32_t Utf8Char;                // the UTF-8 character being read
+  std::uint32_t Utf8Least;               // the least code point its length may hold
+  std::uint8_t Utf8Need;                 // continuation bytes still to come
 };
 
 // Empties the decoder, sets the default delay and builds the table: the
 // terminal's own key sequences (count of them; none is fine), then the
 // built-in sequences. A terminal sequence that is malformed is left out.
-void KeyDecoderInit(KeyDecoder& d, const KeySequence* terminalKeys = nullptr, std::size_t count = 0);
+// keyboard: what the terminal's keyboard speaks; null: bytes as they are.
+void KeyDecoderInit(KeyDecoder& d, const KeySequence* terminalKeys = nullptr, std::size_t count = 0,
+                    const KeyDecoderKeyboard* keyboard = nullptr);
 
 // The key words the table is made of, for whoever builds a terminal's list.
 // Several modifiers at once give one set, in the BIOS order Alt, Ctrl, Shift.

@@ -6,60 +6,47 @@
 //   10h function 03h returns them in DH and DL) and the one saved cursor
 //   slot; it keeps no characters, so scrolling costs nothing: at the bottom
 //   row the screen moves up and the cursor stays on row 24.
-// - Printable bytes are 20h-7Eh and 80h-FFh (code page 437 glyphs). Each one
-//   advances the cursor. Auto-wrap follows VT100/xterm "pending wrap": a
-//   glyph written in column 79 leaves the cursor on column 79 with a wrap
-//   pending, and the next glyph first moves to column 0 of the next row
-//   (scrolling at row 24) and is written there. Any control or sequence that
-//   moves or places the cursor (CR, LF, BS, HT, CUP, CUU/CUD/CUF/CUB, restore,
-//   clear screen, ScreenModelSetCursor) drops a pending wrap, and so do the
-//   erases CSI J and CSI K, as on xterm and the Linux console. So a full row
-//   of 80 glyphs on row 24 scrolls only when an 81st follows, and 80 glyphs
-//   followed by CR LF give one new line, not two.
-// - Controls: CR to column 0; LF, VT and FF one row down (scrolling at row
-//   24; VT100, xterm and the Linux console all treat VT and FF as LF); BS one
-//   left, never past column 0; HT to the next multiple of 8, at most column
-//   79. BEL, NUL, DEL and the other C0 controls do not move the cursor.
-// - Sequences: ESC 7 / ESC 8 and CSI s / CSI u save and restore the cursor
-//   in one shared slot (home until first saved); CSI row;col H or f position
-//   (1-based, missing or 0 parameters count as 1, clamped to the screen);
-//   CSI n A/B/C/D move (missing or 0 = 1, stopping at the edges, no
-//   scrolling); CSI 2 J clears the screen and homes the cursor as DOS ANSI.SYS
-//   does (xterm leaves the cursor where it is); CSI K and every other CSI
-//   sequence, including those with private markers (CSI ? 25 h) or
-//   intermediate bytes, are consumed without moving the cursor. Other ESC
-//   sequences (ESC ( B) are consumed likewise.
-// - Sequences may arrive split across feeds: the parser state lives in the
-//   record. As on a VT100, a C0 control inside a sequence is acted on at
-//   once, CAN or SUB abandons the sequence, and ESC starts a new one. A byte
-//   from 80h up inside a sequence ends it, malformed, without effect.
+// - Every glyph advances the cursor. Auto-wrap follows VT100/xterm "pending
+//   wrap": a glyph written in column 79 leaves the cursor on column 79 with
+//   a wrap pending, and the next glyph first moves to column 0 of the next
+//   row (scrolling at row 24) and is written there. Any control or sequence
+//   that moves or places the cursor (CR, LF, BS, HT, CUP, CUU/CUD/CUF/CUB,
+//   restore, clear screen, ScreenModelSetCursor) drops a pending wrap, and
+//   so does the erase CSI K, as on xterm and the Linux console. So a full
+//   row of 80 glyphs on row 24 scrolls only when an 81st follows, and 80
+//   glyphs followed by CR LF give one new line, not two.
+// - Which bytes act, which are glyphs and which sequences count are the
+//   PC console's rules (console_parse.h), which the renderer of the
+//   terminal's bytes follows too: CR to column 0; LF one row down
+//   (scrolling at row 24); BS one left, never past column 0; HT to the
+//   next multiple of 8, at most column 79; BEL does not move. Every other
+//   C0 byte, NUL and DEL are code page 437 pictures and advance like any
+//   glyph.
+// - Sequences: CSI s / CSI u save and restore the cursor in one slot (home
+//   until first saved); CSI row;col H or f position (1-based, missing or 0
+//   parameters count as 1, clamped to the screen); CSI n A/B/C/D move
+//   (missing or 0 = 1, stopping at the edges, no scrolling); CSI 2 J clears
+//   the screen and homes the cursor as ANSI.SYS does (xterm leaves the
+//   cursor where it is, so the console writes a home after it); CSI K and
+//   SGR do not move it. Every sequence the PC's console drops (an OSC
+//   title, a DSR, ESC 7, a private mode) has no effect here either.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-enum ScreenParseState : std::uint8_t {
-  ScreenParseGround,        // plain text
-  ScreenParseEscape,        // after ESC
-  ScreenParseEscapeInter,   // after ESC and an intermediate byte (20h-2Fh)
-  ScreenParseCsi,           // after ESC [, reading parameters and intermediates
-};
+#include "core/console_parse.h"
 
 inline constexpr std::uint8_t kScreenRows = 25;
 inline constexpr std::uint8_t kScreenColumns = 80;
-inline constexpr std::size_t kScreenMaxParams = 16;
 
 struct ScreenModel {
   std::uint8_t Row;          // cursor row, 0-based, 0-24
   std::uint8_t Column;       // cursor column, 0-based, 0-79
   bool WrapPending;          // a glyph went into column 79; the next one wraps first
-  std::uint8_t SavedRow;     // saved cursor (ESC 7, CSI s), 0-based
+  std::uint8_t SavedRow;     // saved cursor (CSI s), 0-based
   std::uint8_t SavedColumn;
-  ScreenParseState ParseState;
-  bool SequenceIgnored;      // the CSI in progress is private or malformed: no effect
-  bool SawIntermediate;      // the CSI in progress has had an intermediate byte
-  std::uint8_t ParamCount;   // parameters begun so far in the CSI in progress
-  std::uint16_t Params[kScreenMaxParams];  // 0 = missing; saturates at 9999
+  ConsoleParser Parser;      // where a sequence split across feeds stands
 };
 
 // Row 0, column 0, saved cursor home, no wrap pending, no sequence begun.

@@ -83,6 +83,22 @@ constexpr std::uint8_t UpperCase(std::uint8_t c) {
   return static_cast<std::uint8_t>(UpperCase(static_cast<char>(c)));
 }
 
+// A caller's name or info comes from a file or the command line and is
+// shown on the sysop's screen and stored for later callers: it keeps no
+// control character. Removes 00h-1Fh and 7Fh; 80h-FFh (code page 437's
+// accented letters) stay.
+constexpr bool IsControlCharacter(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+}
+template <std::size_t N>
+void RemoveControlCharacters(Text<N>& text) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.Length(); ++i) {
+    if (!IsControlCharacter(text[i])) text.SetAt(kept++, text[i]);
+  }
+  text.Truncate(kept);
+}
+
 using Text255 = Text<255>;
 using Text79 = Text<79>;
 using Text39 = Text<39>;

@@ -1,4 +1,6 @@
-// The local keyboard decoder. The first byte picks the terminal type; then
+// The local keyboard decoder. The first byte picks the terminal type and
+// whether its keyboard speaks as a Linux terminal's (DEL for Backspace,
+// UTF-8 text) or gives bytes as they are; then
 // every byte is pushed, except that FFh starts a command with the next byte:
 // FFh FFh pushes FFh, FFh n lets n * 4 ms pass, ticks and takes every key.
 #include <cstddef>
@@ -14,13 +16,19 @@ const char* const kTerms[] = {nullptr, "xterm", "linux", "vt220", "rxvt", "scree
 constexpr std::size_t kTermCount = sizeof kTerms / sizeof kTerms[0];
 
 // Building a table reads terminfo: done once per terminal, then copied.
-const KeyDecoder& Template(std::size_t which) {
-  static KeyDecoder* built[kTermCount] = {};
-  if (built[which] == nullptr) {
-    built[which] = new KeyDecoder;
-    KeyDecoderInitForTerm(*built[which], kTerms[which]);
+const KeyDecoder& Template(std::size_t which, bool linuxKeyboard) {
+  static KeyDecoder* built[2][kTermCount] = {};
+  KeyDecoder*& slot = built[linuxKeyboard ? 1 : 0][which];
+  if (slot == nullptr) {
+    slot = new KeyDecoder;
+    static KeyDecoderKeyboard keyboard;
+    keyboard.EraseBytes[0] = 0x7F;
+    keyboard.EraseCount = 1;
+    keyboard.Utf8 = true;
+    Cp437InitBuiltIn(keyboard.Cp437);
+    KeyDecoderInitForTerm(*slot, kTerms[which], linuxKeyboard ? &keyboard : nullptr);
   }
-  return *built[which];
+  return *slot;
 }
 
 KeyDecoder d;
@@ -32,6 +40,7 @@ void Check(std::uint32_t now) {
   if (d.QueueCount > kKeyQueueMax) FuzzFinding("queued keys over their capacity");
   if (d.QueueHead >= kKeyQueueMax) FuzzFinding("queue head outside the queue");
   if (d.Swallow > KeySwallowFinalOnly) FuzzFinding("swallow state out of range");
+  if (d.Utf8Need > 3 || (!d.Utf8 && d.Utf8Need != 0)) FuzzFinding("a UTF-8 character out of bounds");
   int t = KeyDecoderTimeout(d, now);
   if (t < -1 || t > static_cast<int>(d.DelayMs)) FuzzFinding("escape timeout out of range");
   if ((d.PendingCount != 0 || d.Swallow != KeySwallowNone) && t < 0) {
@@ -41,14 +50,17 @@ void Check(std::uint32_t now) {
 
 void PopAll() {
   std::uint16_t key;
-  while (KeyDecoderPop(d, key)) ++popped;
+  while (KeyDecoderPop(d, key)) {
+    ++popped;
+    if (d.Utf8 && key == 0x0E7F) FuzzFinding("DEL typed on a keyboard whose Backspace sends it");
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  std::memcpy(&d, &Template(data[0] % kTermCount), sizeof d);
+  std::memcpy(&d, &Template(data[0] % kTermCount, (data[0] / kTermCount) % 2 == 1), sizeof d);
   std::size_t tableCount = d.TableCount;
   pushed = popped = 0;
   std::uint32_t now = 0xFFFFF000u;  // the millisecond clock wraps during a run

@@ -17,9 +17,11 @@ void Check(const ScreenModel& s) {
   if (s.SavedRow >= kScreenRows || s.SavedColumn >= kScreenColumns) {
     FuzzFinding("saved cursor off the screen");
   }
-  for (std::size_t i = 0; i < kScreenMaxParams; ++i) {
-    if (s.Params[i] > 9999) FuzzFinding("a parameter past its saturation");
+  for (std::size_t i = 0; i < kConsoleMaxParams; ++i) {
+    std::uint16_t v = s.Parser.Params[i];
+    if (v > kConsoleParamLimit && v != kConsoleParamMissing) FuzzFinding("a parameter past its saturation");
   }
+  if (s.Parser.ParamCount > kConsoleMaxParams) FuzzFinding("more parameters kept than there is room for");
   if (s.WrapPending && s.Column != kScreenColumns - 1) FuzzFinding("a wrap pending off column 79");
   std::uint8_t row, col;
   ScreenModelCursor(s, row, col);
@@ -28,7 +30,7 @@ void Check(const ScreenModel& s) {
 
 bool Same(const ScreenModel& a, const ScreenModel& b) {
   return a.Row == b.Row && a.Column == b.Column && a.WrapPending == b.WrapPending &&
-         a.SavedRow == b.SavedRow && a.SavedColumn == b.SavedColumn && a.ParseState == b.ParseState;
+         a.SavedRow == b.SavedRow && a.SavedColumn == b.SavedColumn && a.Parser.State == b.Parser.State;
 }
 
 }  // namespace

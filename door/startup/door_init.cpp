@@ -191,7 +191,10 @@ void SwitchN() {
   if (value.empty()) return;
   DoorSession.SwitchNSeen = true;
   DoorSession.CallerNameKnown = true;
-  DoorSession.CallerName = value;
+  // No control character reaches the name; the cut to 39 comes after.
+  Text255 name(value);
+  RemoveControlCharacters(name);
+  DoorSession.CallerName = name;
   for (std::size_t i = 0; i < DoorSession.CallerName.Length(); ++i) {
     if (DoorSession.CallerName[i] == '_') DoorSession.CallerName.SetAt(i, ' ');
   }

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/console_render.h"
 #include "core/cp437.h"
 #include "platform/host/cp437_iconv.h"
 #include "platform/host/host.h"
@@ -50,6 +51,7 @@ struct ConsoleModes {
 ConsoleModes console = {false, {}};
 bool keyboardIsTerminal = false;
 bool screenWantsUtf8 = false;
+bool keyboardSpeaksUtf8 = false;
 bool keyboardEnded = false;
 
 std::uint64_t LinuxMonotonicNanos() {
@@ -145,39 +147,68 @@ bool WriteHomed(const char* bytes, std::size_t count) {
   return WriteAll(screenFd, rest.data(), rest.size());
 }
 
-// Code page 437 reaches a UTF-8 terminal as UTF-8.
-Cp437Table cp437;
-bool cp437Ready = false;
+// The terminal is shown what the PC's screen would show
+// (core/console_render.h): code page 437 as UTF-8 on a UTF-8 terminal, and
+// no control or sequence the PC's console would not act on.
+ConsoleRender render;
+bool renderReady = false;
+
+// Code page 437 as the host's iconv has it, built once.
+const Cp437Table& Cp437ForHost() {
+  static Cp437Table cp437;
+  static bool built = false;
+  if (!built) {
+    Cp437FromIconv(cp437);
+    built = true;
+  }
+  return cp437;
+}
 
 bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
   if (screenFd == kNoConsole) return true;
-  if (!screenWantsUtf8) return WriteHomed(bytes, count);
-  if (!cp437Ready) {
-    Cp437FromIconv(cp437);
-    cp437Ready = true;
+  if (!renderReady) {
+    ConsoleRenderInit(render, screenWantsUtf8, Cp437ForHost());
+    renderReady = true;
   }
   // The PC hands over its screen queue (16 KiB) at a time: one write each.
-  static char out[3 * 16384];
+  static char out[3 * 16384 + kConsoleRenderRoom];
   while (count > 0) {
-    std::size_t take = count < sizeof out / 3 ? count : sizeof out / 3;
-    std::size_t n = Cp437ToUtf8(cp437, reinterpret_cast<const std::uint8_t*>(bytes), take, out, sizeof out);
+    std::size_t taken = 0;
+    std::size_t n = ConsoleRenderBytes(render, reinterpret_cast<const std::uint8_t*>(bytes), count, out,
+                                       sizeof out, taken);
     if (!WriteHomed(out, n)) return false;
-    bytes += take;
-    count -= take;
+    bytes += taken;
+    count -= taken;
   }
   return true;
 }
 
-// A fatal report with no local screen goes to standard error, where a BBS
-// keeps what its doors say.
+// A fatal report goes to the local screen; with none, or when the screen
+// cannot be written (the fault may be that very write), to standard error,
+// where a BBS keeps what its doors say. A sequence the door's output left
+// open (an OSC never ended) must not swallow it.
 bool LinuxFatalReport(const char* bytes, std::size_t count) {
-  if (screenFd == kNoConsole) return WriteAll(kErrorFd, bytes, count);
-  return LinuxConsoleWrite(bytes, count);
+  if (screenFd != kNoConsole) {
+    if (renderReady) ConsoleRenderReset(render);
+    if (LinuxConsoleWrite(bytes, count)) return true;
+  }
+  return WriteAll(kErrorFd, bytes, count);
 }
 
 bool LinuxConsoleIsTerminal() { return keyboardIsTerminal; }
 
-void LinuxConsoleKeyDecoderInit(KeyDecoder& decoder) { KeyDecoderInitForTerm(decoder, std::getenv("TERM")); }
+// The keyboard speaks as its terminal does: Backspace sends the tty's
+// VERASE (and its terminfo kbs), text comes in the locale's encoding.
+void LinuxConsoleKeyDecoderInit(KeyDecoder& decoder) {
+  static KeyDecoderKeyboard keyboard;
+  keyboard = KeyDecoderKeyboard{};
+  if (console.saved && console.original.c_cc[VERASE] != _POSIX_VDISABLE) {
+    keyboard.EraseBytes[keyboard.EraseCount++] = console.original.c_cc[VERASE];
+  }
+  keyboard.Utf8 = keyboardSpeaksUtf8;
+  keyboard.Cp437 = Cp437ForHost();
+  KeyDecoderInitForTerm(decoder, std::getenv("TERM"), &keyboard);
+}
 
 std::uint8_t writable = 0;  // the lines the last wait found writable
 
@@ -234,7 +265,9 @@ void LinuxBeginExit(bool onSignal) {
 void OnTerminate(int signal) { HostSignalsSeen.terminate = signal; }
 void OnHangUp(int) { HostSignalsSeen.hangUp = 1; }
 
-// A crash still gives the sysop the terminal back as it was.
+// A crash still gives the sysop the terminal back as it was, and the BBS
+// its line's descriptor (tty modes, and no O_NONBLOCK left on a socket or
+// pty it still holds).
 void OnCrash(int signal) {
   if (console.saved) tcsetattr(keyboardFd, TCSANOW, &console.original);
   LinuxLinesRestoreModes();
@@ -261,6 +294,27 @@ void SetUpSignals() {
   sigaction(SIGFPE, &action, nullptr);
 }
 
+// A descriptor 0 to 2 the door was started without is given /dev/null, so
+// that no line or file the door opens later lands on it: a line opened as
+// descriptor 1 would get the local copy of everything as well, one opened
+// as descriptor 0 would be read as the local keyboard. Which ones were
+// closed is remembered: no screen, no keyboard.
+bool standardClosed[3] = {false, false, false};
+
+void KeepStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    standardClosed[fd] = true;
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      (void)dup2(null, fd);
+      (void)close(null);
+    }
+  }
+  LinuxStdinClosed = standardClosed[0];
+  LinuxStdoutClosed = standardClosed[1];
+}
+
 // True when DOOR_COM1..DOOR_COM4 gives standard input and output to a
 // caller.
 bool StdioIsALine() {
@@ -279,7 +333,18 @@ bool StdioIsALine() {
 // With a stdio line: the console is DOOR_CONSOLE's terminal, or none.
 // False with `reason` set when it names one that cannot be opened.
 bool ChooseConsole(Text79& path, Text79& reason) {
-  if (!StdioIsALine()) return true;
+  if (!StdioIsALine()) {
+    // Without standard output there is no local console at all: no screen,
+    // and no keys, which nobody watching could be pressing (a local-only
+    // door then reports that no key can come, on standard error). Without
+    // standard input there are no keys.
+    if (standardClosed[1]) screenFd = kNoConsole;
+    if (standardClosed[0] || standardClosed[1]) {
+      keyboardFd = kNoConsole;
+      keyboardEnded = true;
+    }
+    return true;
+  }
   keyboardFd = kNoConsole;
   screenFd = kNoConsole;
   keyboardEnded = true;
@@ -298,8 +363,7 @@ bool ChooseConsole(Text79& path, Text79& reason) {
 }
 
 void SetUpConsole() {
-  if (keyboardFd == kNoConsole) return;
-  keyboardIsTerminal = isatty(keyboardFd) == 1;
+  keyboardIsTerminal = keyboardFd != kNoConsole && isatty(keyboardFd) == 1;
   if (keyboardIsTerminal && tcgetattr(keyboardFd, &console.original) == 0) {
     console.saved = true;
     termios raw = console.original;
@@ -313,12 +377,15 @@ void SetUpConsole() {
     tcsetattr(keyboardFd, TCSADRAIN, &raw);
   }
   const char* codeset = nl_langinfo(CODESET);
-  screenWantsUtf8 = isatty(screenFd) == 1 && codeset != nullptr && strcmp(codeset, "UTF-8") == 0;
+  bool utf8 = codeset != nullptr && strcmp(codeset, "UTF-8") == 0;
+  screenWantsUtf8 = utf8 && screenFd != kNoConsole && isatty(screenFd) == 1;
+  keyboardSpeaksUtf8 = utf8 && keyboardIsTerminal;
 }
 
 }  // namespace
 
 void HostLinuxInstall(int argc, char** argv) {
+  KeepStandardDescriptors();
   Host.monotonicNanos = LinuxMonotonicNanos;
   Host.localTime = LinuxLocalTime;
   Host.consoleWrite = LinuxConsoleWrite;

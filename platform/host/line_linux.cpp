@@ -12,6 +12,8 @@
 #include <cstring>
 
 LinuxLine LinuxLines[4];
+bool LinuxStdinClosed = false;
+bool LinuxStdoutClosed = false;
 
 namespace {
 
@@ -160,6 +162,10 @@ bool OpenByPath(LinuxLine& line, const char* path, Text79& reason) {
 // Standard input and output: a terminal (the pty a BBS made with forkpty,
 // or a serial line a getty gave it) or a socket (inetd's way).
 bool OpenStdio(LinuxLine& line, Text79& reason) {
+  if (LinuxStdinClosed || LinuxStdoutClosed) {
+    reason = LinuxStdinClosed ? "standard input is closed" : "standard output is closed";
+    return false;
+  }
   struct stat st;
   if (fstat(0, &st) != 0 || fstat(1, &st) != 0) {
     ReasonFromErrno(reason);
@@ -420,10 +426,9 @@ std::uint8_t LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count) 
 }
 
 void LinuxLinesRestoreModes() {
+  // tcsetattr, setsockopt and fcntl are all async-signal-safe.
   for (LinuxLine& line : LinuxLines) {
-    if (line.kind != LinuxLineNone && line.kind != LinuxLineSocket && line.fd >= 0) {
-      LinuxTtyRestore(line);
-    }
+    if (line.kind != LinuxLineNone && line.fd >= 0) RestoreModes(line);
   }
 }
 

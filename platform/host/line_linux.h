@@ -75,8 +75,15 @@ int LinuxLinePollFds(pollfd* fds, int* comOf, int capacity, HostWaitLines lines)
 // Takes in what poll() said: a line that reports a hang-up counts as hung
 // up. Returns the lines that can take output (bit n: COM n+1).
 std::uint8_t LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count);
-// Puts every open tty line back in its modes (also from a crash handler).
+// Puts every open line back as the door found it: tty modes, TCP_NODELAY
+// and the descriptor's flags (O_NONBLOCK off again on a descriptor the BBS
+// passed or on standard input and output). Async-signal-safe, for the
+// crash handler.
 void LinuxLinesRestoreModes();
+// Standard input or output was closed when the door started (/dev/null
+// holds its place now): it is no caller's line.
+extern bool LinuxStdinClosed;
+extern bool LinuxStdoutClosed;
 
 // tty backend (line_tty.cpp)
 bool LinuxTtyPrepare(LinuxLine& line, Text79& reason);

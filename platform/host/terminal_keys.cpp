@@ -10,8 +10,9 @@ namespace {
 // Key strings from terminfo. Only strings that start with ESC are taken: a
 // key string of any other byte (kbs=^?, an ADM-3A's kcub1=^H, an 8-bit CSI
 // 9Bh) would steal a typed character.
-std::size_t TerminfoKeys(const char* term, KeySequence* keys, std::size_t capacity) {
+std::size_t TerminfoKeys(const char* term, KeySequence* keys, std::size_t capacity, std::uint8_t& backspace) {
   std::size_t count = 0;
+  backspace = 0;
   if (term == nullptr || term[0] == '\0') return 0;
   // With an error pointer setupterm neither prints nor exits; fd -1 keeps it
   // away from every terminal.
@@ -55,6 +56,11 @@ std::size_t TerminfoKeys(const char* term, KeySequence* keys, std::size_t capaci
   };
   for (const auto& c : kEditCapabilities) add(c.capability, KeyEditWord(c.key, c.modifier));
   add("kcbt", KeyShiftTab);
+  // The Backspace key: ^? on most terminals today, ^H on some.
+  const char* kbs = tigetstr("kbs");
+  if (kbs != nullptr && kbs != reinterpret_cast<const char*>(-1) && kbs[0] != '\0' && kbs[1] == '\0') {
+    backspace = static_cast<std::uint8_t>(kbs[0]);
+  }
 
   // kf1-kf12 are F1-F12. Above that the numbering is the terminal's own. An
   // entry whose kf13 is the VT220 F13 (CSI 25~: Linux console, rxvt, VT220)
@@ -101,8 +107,16 @@ std::size_t TerminfoKeys(const char* term, KeySequence* keys, std::size_t capaci
 
 }  // namespace
 
-void KeyDecoderInitForTerm(KeyDecoder& d, const char* term) {
+void KeyDecoderInitForTerm(KeyDecoder& d, const char* term, const KeyDecoderKeyboard* keyboard) {
   static KeySequence keys[kKeyTableMax];
-  std::size_t count = TerminfoKeys(term, keys, kKeyTableMax);
-  KeyDecoderInit(d, keys, count);
+  std::uint8_t backspace = 0;
+  std::size_t count = TerminfoKeys(term, keys, kKeyTableMax, backspace);
+  if (keyboard == nullptr) {
+    KeyDecoderInit(d, keys, count);
+    return;
+  }
+  static KeyDecoderKeyboard speaks;
+  speaks = *keyboard;
+  if (backspace != 0 && speaks.EraseCount < 2) speaks.EraseBytes[speaks.EraseCount++] = backspace;
+  KeyDecoderInit(d, keys, count, &speaks);
 }

@@ -485,9 +485,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "name 'JOHN DOE', 45 min, caller local"},
         BytesCase{"NameCutAtNul", '7', Fixed(std::string("JOHN\0DOE", 8), kFortyFiveMinutes),
                   "name 'JOHN', 45 min"},
-        BytesCase{"LeadingNulIsKept", '7',
+        // A NUL in the first place does not cut the name; as a control
+        // character it does not stay in it either.
+        BytesCase{"LeadingNulDoesNotCut", '7',
                   Fixed(Padded(std::string("\0JOHN", 5), 25), kFortyFiveMinutes),
-                  "name '\\x00JOHN', 45 min"},
+                  "name 'JOHN', 45 min"},
         BytesCase{"ShortFileBeforeTheTime", '7', Fixed(kJohn25, kFortyFiveMinutes, 'L', 40),
                   "name 'JOHN DOE', 0 min, caller local"}),
     [](const auto& info) { return info.param.name; });

@@ -27,9 +27,9 @@ const Transcript kTranscripts[] = {
     {"LF keeps the column", "Hello\n", 1, 5},
     {"CR LF", "Hi\r\nThere", 1, 5},
     {"code page 437 glyphs advance", "\xc9\xcd\xcd\xbb\x80\xff", 0, 6},
-    {"BEL NUL DEL do not move", "ab\x07\x00\x7f"s, 0, 2},
-    {"other C0 controls do not move", "ab\x01\x0e\x0f\x1c\x1f", 0, 2},
-    {"VT and FF are line feeds", "ab\x0b\x0c", 2, 2},
+    {"BEL does not move; NUL and DEL are pictures", "ab\x07\x00\x7f"s, 0, 4},
+    {"other C0 bytes are pictures", "ab\x01\x0e\x0f\x1c\x1f", 0, 7},
+    {"VT and FF are pictures, as on the PC", "ab\x0b\x0c", 0, 4},
     // Scrolling at the bottom row.
     {"CR LF at row 24 scrolls, cursor stays", kRow25 + "Last\r\n", 24, 0},
     {"LF at row 24 keeps the column", kRow25 + "abc\n\n\n", 24, 3},
@@ -88,8 +88,8 @@ const Transcript kTranscripts[] = {
     {"CUB stops at column 0", kMid + "\x1b[99D", 10, 0},
     // Save and restore, one shared slot.
     {"CSI s / CSI u", "\x1b[5;5H\x1b[s\x1b[10;10H\x1b[u", 4, 4},
-    {"ESC 7 / ESC 8", "\x1b[5;5H\x1b" "7\x1b[10;10H\x1b" "8", 4, 4},
-    {"ESC 7 then CSI u share the slot", "\x1b[5;5H\x1b" "7\x1b[10;10H\x1b[u", 4, 4},
+    {"ESC 7 / ESC 8 are not ANSI.SYS's", "\x1b[5;5H\x1b" "7\x1b[10;10H\x1b" "8", 9, 9},
+    {"ESC 7 saves nothing for CSI u", "\x1b[5;5H\x1b" "7\x1b[10;10H\x1b[u", 0, 0},
     {"restore without a save homes", kMid + "\x1b[u", 0, 0},
     {"second save overwrites the first", "\x1b[2;2H\x1b[s\x1b[3;3H\x1b[s\x1b[9;9H\x1b[u", 2, 2},
     {"restore leaves the slot", "\x1b[2;2H\x1b[s\x1b[9;9H\x1b[u\x1b[9;9H\x1b[u", 1, 1},
@@ -110,9 +110,15 @@ const Transcript kTranscripts[] = {
     {"device status report", kMid + "\x1b[6n", 10, 10},
     {"unhandled CSI VPA", kMid + "\x1b[5d", 10, 10},
     {"charset designation ESC ( B", "ab\x1b(Bc", 0, 3},
+    {"OSC title and OSC 52, BEL- and ST-ended, do not move", "ab\x1b]0;title\x07\x1b]52;c;aGk=\x1b\\c", 0, 3},
+    {"text and controls inside an OSC are dropped with it", kMid + "\x1b]0;abc\t\x0e\bdef\x07", 10, 10},
+    {"a line end abandons an OSC", kMid + "\x1b]0;abc\r\ndef", 11, 3},
+    {"an ESC in an OSC that is not ST begins a sequence", kMid + "\x1b]0;\x1b[5;5H", 4, 4},
+    {"key reassignment with a quoted text", kMid + "\x1b[0;59;\"x;1H\";13p", 10, 10},
     {"other ESC final", "ab\x1b" "cd", 0, 3},
     // Controls inside a sequence, cancelled and restarted sequences.
-    {"CR inside CSI acts, then CUP", kMid + "\x1b[2\r;3H", 1, 2},
+    {"CR inside CSI acts and ends it", kMid + "\x1b[2\r;3H", 10, 3},
+    {"BS inside CSI acts, then CUP", kMid + "\x1b[2\b;3H", 1, 2},
     {"BEL inside CSI", "\x1b[2;\x07" "3H", 1, 2},
     {"CAN abandons the sequence", "\x1b[5\x18H", 0, 1},
     {"SUB abandons the sequence", "\x1b[5\x1aH", 0, 1},
@@ -157,7 +163,7 @@ TEST(ScreenModel, TranscriptsByteByByte) {
 }
 
 TEST(ScreenModel, SplitAtEveryPoint) {
-  const std::string bytes = "\x1b[12;34H\x1b[s" + Repeat('x', 50) + "\x1b[3A\x1b" "8\x1b[2C";
+  const std::string bytes = "\x1b[12;34H\x1b[s" + Repeat('x', 50) + "\x1b[3A\x1b[u\x1b[2C";
   for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
     ScreenModel s;
     ScreenModelReset(s);

@@ -108,6 +108,25 @@ TEST(KeyDecoderTest, TerminfoWinsOverBuiltIns) {
   EXPECT_EQ(Decode(decoder, "\x1bOw"), "4737");
 }
 
+// The entry's Backspace string (xterm ^?, vt100 ^H) is the PC's Backspace
+// once the host says what the keyboard speaks, and its Delete the PC's.
+TEST(KeyDecoderTest, TerminfoBackspaceErases) {
+  KeyDecoderKeyboard keyboard{};
+  Cp437InitBuiltIn(keyboard.Cp437);
+  for (const char* term : {"xterm", "vt100", "linux"}) {
+    std::string kbs = Capability(term, "kbs");
+    ASSERT_EQ(kbs.size(), 1u) << term;
+    KeyDecoderInitForTerm(decoder, term, &keyboard);
+    EXPECT_EQ(Decode(decoder, kbs), "0E08") << term;
+    std::string kdch1 = Capability(term, "kdch1");
+    if (!kdch1.empty()) {
+      EXPECT_EQ(Decode(decoder, kdch1), "5300") << term;
+    }
+  }
+  KeyDecoderInitForTerm(decoder, "xterm");
+  EXPECT_EQ(Decode(decoder, "\x7f"), "0E7F");  // told nothing: bytes as they are
+}
+
 TEST(KeyDecoderTest, UnknownTerminalGivesBuiltInsSilently) {
   for (const char* term : {static_cast<const char*>(nullptr), "", "no-such-terminal", "../xterm",
                            "/etc/passwd"}) {

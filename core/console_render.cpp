@@ -1,0 +1,149 @@
+#include "core/console_render.h"
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+void SetGlyph(ConsoleRender& r, std::size_t c, const std::uint8_t* bytes, std::size_t length) {
+  if (length == 0 || length > 3) {
+    bytes = reinterpret_cast<const std::uint8_t*>("?");
+    length = 1;
+  }
+  for (std::size_t k = 0; k < 3; ++k) r.Glyph[c][k] = k < length ? bytes[k] : 0;
+  r.GlyphLength[c] = static_cast<std::uint8_t>(length);
+}
+
+bool IsPicture(std::size_t c) { return c < 0x20 || c == 0x7F; }
+
+// SGR parameters ANSI.SYS acts on: reset, bold, underline, blink, reverse,
+// concealed, and the eight foreground and background colours.
+bool AnsiSysAttribute(unsigned v) {
+  return v == 0 || v == 1 || v == 4 || v == 5 || v == 7 || v == 8 || (v >= 30 && v <= 37) ||
+         (v >= 40 && v <= 47);
+}
+
+struct Writer {
+  char* out;
+  std::size_t at;
+  void Put(char c) { out[at++] = c; }
+  void Number(std::uint16_t v) {
+    if (v == kConsoleParamMissing) return;
+    char digits[5];
+    std::size_t k = 0;
+    do {
+      digits[k++] = static_cast<char>('0' + v % 10u);
+      v = static_cast<std::uint16_t>(v / 10u);
+    } while (v != 0);
+    while (k > 0) Put(digits[--k]);
+  }
+  // ESC [, the first `count` parameters as given, the final.
+  void Sequence(const ConsoleParser& p, std::size_t count, char final) {
+    Put(kEsc);
+    Put('[');
+    if (count > p.ParamCount) count = p.ParamCount;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) Put(';');
+      Number(p.Params[i]);
+    }
+    Put(final);
+  }
+};
+
+void WriteSgr(const ConsoleParser& p, Writer& w) {
+  if (p.ParamCount == 0) {
+    w.Sequence(p, 0, 'm');
+    return;
+  }
+  std::size_t start = w.at;
+  w.Put(kEsc);
+  w.Put('[');
+  bool any = false;
+  for (std::size_t i = 0; i < p.ParamCount; ++i) {
+    std::uint16_t v = p.Params[i];
+    if (!AnsiSysAttribute(v == kConsoleParamMissing ? 0u : v)) continue;
+    if (any) w.Put(';');
+    w.Number(v);
+    any = true;
+  }
+  w.Put('m');
+  if (!any) w.at = start;  // nothing of it is ANSI.SYS's: dropped
+}
+
+void WriteSequence(const ConsoleParser& p, char final, Writer& w) {
+  switch (final) {
+    case 'H':
+    case 'f':
+      w.Sequence(p, 2, final);
+      break;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+      w.Sequence(p, 1, final);
+      break;
+    case 'J':  // only ED 2 comes through
+      w.Put(kEsc);
+      w.Put('[');
+      w.Put('2');
+      w.Put('J');
+      break;
+    case 'm':
+      WriteSgr(p, w);
+      break;
+    default:  // s, u, K
+      w.Sequence(p, 0, final);
+      break;
+  }
+}
+
+}  // namespace
+
+void ConsoleRenderInit(ConsoleRender& r, bool utf8, const Cp437Table& table) {
+  ConsoleParserReset(r.Parser);
+  for (std::size_t c = 0; c < 256; ++c) {
+    std::uint8_t bytes[3];
+    if (c == 0) {
+      SetGlyph(r, c, reinterpret_cast<const std::uint8_t*>(" "), 1);
+    } else if (c >= 0x20 && c < 0x7F) {
+      bytes[0] = static_cast<std::uint8_t>(c);
+      SetGlyph(r, c, bytes, 1);
+    } else if (!utf8) {
+      // An 8-bit terminal shows A0h-FFh in its own character set; 80h-9Fh
+      // are its C1 controls and the pictures it has not got.
+      bytes[0] = c >= 0xA0 ? static_cast<std::uint8_t>(c) : static_cast<std::uint8_t>('?');
+      SetGlyph(r, c, bytes, 1);
+    } else if (IsPicture(c)) {
+      std::size_t n = Utf8FromCodePoint(Cp437ControlPicture(static_cast<std::uint8_t>(c)), bytes);
+      SetGlyph(r, c, bytes, n);
+    } else {
+      SetGlyph(r, c, table.Utf8[c - 0x80], table.Length[c - 0x80]);
+    }
+  }
+}
+
+void ConsoleRenderReset(ConsoleRender& r) { ConsoleParserReset(r.Parser); }
+
+std::size_t ConsoleRenderBytes(ConsoleRender& r, const std::uint8_t* in, std::size_t n, char* out,
+                               std::size_t cap, std::size_t& consumed) {
+  Writer w{out, 0};
+  std::size_t i = 0;
+  while (i < n && cap - w.at >= kConsoleRenderRoom) {
+    const std::uint8_t c = in[i++];
+    ConsoleEvent e = ConsoleParse(r.Parser, c);
+    switch (e.Kind) {
+      case ConsoleGlyph:
+        for (std::size_t k = 0; k < r.GlyphLength[e.Byte]; ++k) w.Put(static_cast<char>(r.Glyph[e.Byte][k]));
+        break;
+      case ConsoleControl:
+        w.Put(static_cast<char>(e.Byte));
+        break;
+      case ConsoleSequence:
+        WriteSequence(r.Parser, static_cast<char>(e.Byte), w);
+        break;
+      case ConsoleNothing:
+        break;
+    }
+  }
+  consumed = i;
+  return w.at;
+}

@@ -16,23 +16,12 @@
 #include "board/thought_board.h"
 #include "door/startup/session.h"
 #include "platform/pc_faults.h"
+#include "tests/support/folders.h"
 #include "tests/support/test_host.h"
 
 namespace {
 
 const std::string kStored = "A Word Of Wisdom From Sysop\r\n \r\nthe new thought\r\n";
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* d = opendir(folder.c_str());
-  while (dirent* e = d != nullptr ? readdir(d) : nullptr) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  if (d != nullptr) closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct stat Stat(const std::string& path, bool followLinks = true) {
   struct stat st {};
@@ -77,8 +66,8 @@ TEST_F(SaveKeepsTheFile, LinkStaysAndItsFileTakesTheThought) {
     EXPECT_TRUE(S_ISLNK(Stat("QUILLBOX.THT", false).st_mode)) << link;
     EXPECT_TRUE(S_ISREG(Stat("store/thought.txt", false).st_mode)) << link;
     EXPECT_EQ(folder.Read("store/thought.txt"), kStored) << link;
-    EXPECT_EQ(NamesIn("store"), (std::vector<std::string>{"hop", "thought.txt"})) << link;
-    EXPECT_EQ(NamesIn("."), (std::vector<std::string>{"QUILLBOX.THT", "store"})) << link;
+    EXPECT_EQ(FilesIn("store"), (std::vector<std::string>{"hop", "thought.txt"})) << link;
+    EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"QUILLBOX.THT", "store"})) << link;
   }
 }
 
@@ -89,7 +78,7 @@ TEST_F(SaveKeepsTheFile, LinkToNothingIsReplacedNotFollowed) {
   EXPECT_EQ(Save(), -1);
   EXPECT_TRUE(S_ISREG(Stat("QUILLBOX.THT", false).st_mode));
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), kStored);
-  EXPECT_EQ(NamesIn("store"), std::vector<std::string>{});
+  EXPECT_EQ(FilesIn("store"), std::vector<std::string>{});
 }
 
 // A thought file with a second name: a rename would leave that name on the
@@ -102,7 +91,7 @@ TEST_F(SaveKeepsTheFile, HardLinkedFileIsWrittenInPlace) {
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), kStored);
   EXPECT_EQ(folder.Read("store/copy.tht"), kStored);
   EXPECT_EQ(Stat("QUILLBOX.THT").st_ino, before);
-  EXPECT_EQ(NamesIn("."), (std::vector<std::string>{"QUILLBOX.THT", "store"}));
+  EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"QUILLBOX.THT", "store"}));
 }
 
 // Root may give the new file every part of the old one's identity.
@@ -135,7 +124,7 @@ TEST_F(SaveKeepsTheFile, NoNewFileWritesInPlace) {
   EXPECT_EQ(Save(), -1);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), kStored);
   EXPECT_EQ(Stat("QUILLBOX.THT").st_ino, before);
-  EXPECT_EQ(NamesIn("."), (std::vector<std::string>{"QUILLBOX.THT", "store"}));
+  EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"QUILLBOX.THT", "store"}));
 }
 
 // New files of Save's names that have lain unwritten for more than an hour
@@ -170,7 +159,7 @@ TEST_F(SaveKeepsTheFile, DeadNewFilesAreErased) {
     EXPECT_EQ(lstat(l.name, &st) == 0, l.stays) << l.name;
   }
   EXPECT_TRUE(S_ISLNK(Stat("QB00AB11.TMP", false).st_mode));
-  EXPECT_EQ(NamesIn("store"), std::vector<std::string>{"target"});
+  EXPECT_EQ(FilesIn("store"), std::vector<std::string>{"target"});
 }
 
 // The folder of a linked thought file is tidied, as that is where Save
@@ -181,7 +170,7 @@ TEST_F(SaveKeepsTheFile, DeadNewFilesBesideTheLinkedFileAreErased) {
   Age("store/QB123456.TMP", 7200);
   ASSERT_EQ(symlink("store/thought.txt", "QUILLBOX.THT"), 0);
   EXPECT_EQ(Save(), -1);
-  EXPECT_EQ(NamesIn("store"), std::vector<std::string>{"thought.txt"});
+  EXPECT_EQ(FilesIn("store"), std::vector<std::string>{"thought.txt"});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/pc.h"
 #include "platform/pc_faults.h"
+#include "tests/support/start_up.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -36,11 +37,7 @@ long long LogSize() {
 class ErrorLogLock : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestHostInstall();
-    DoorInitArgs.DocFileName = "FERNWICK.DOC";
-    DoorInitArgs.LogFileName = "QUILLBOX.ERR";
-    DoorInitArgs.ProgramName = "QUILLBOX";
-    DoorInitArgs.ProgramVersion = "1.2";
+    StartAsDoorInit();
     TestHost.onFileLock = [](bool lock) {
       LockCalls.push_back({lock, LogSize()});
       return static_cast<int>(LockAnswer);

@@ -9,6 +9,7 @@
 #include "door/startup/door_init.h"
 #include "door/startup/fatal_error.h"
 #include "platform/pc.h"
+#include "tests/support/start_up.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -16,11 +17,7 @@ namespace {
 class FatalErrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestHostInstall();
-    DoorInitArgs.DocFileName = "FERNWICK.DOC";
-    DoorInitArgs.LogFileName = "QUILLBOX.ERR";
-    DoorInitArgs.ProgramName = "QUILLBOX";
-    DoorInitArgs.ProgramVersion = "1.2";
+    StartAsDoorInit();
   }
   int Report(std::uint8_t code, const std::string& text = "") {
     TestHost.screen.clear();

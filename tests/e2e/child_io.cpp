@@ -26,6 +26,12 @@ void ExecDoor(const DoorOptions& options, const std::vector<std::string>& wrappe
   _exit(127);
 }
 
+std::size_t Occurrences(const std::string& in, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+  return n;
+}
+
 long NowMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -26,6 +26,9 @@ struct DoorOptions {
 // program cannot be run.
 [[noreturn]] void ExecDoor(const DoorOptions& options, const std::vector<std::string>& wrapper = {});
 
+// How many times `what` stands in `in` (overlapping ones counted).
+std::size_t Occurrences(const std::string& in, const std::string& what);
+
 // Milliseconds on the monotonic clock, for the tests' own deadlines.
 long NowMs();
 

@@ -3,6 +3,8 @@
 // hold them, and two node users in one group, as sysops run their nodes.
 #pragma once
 
+#include "tests/support/folders.h"
+
 #include <sys/types.h>
 
 #include <string>
@@ -42,8 +44,6 @@ class SharedFolder {
   std::string program_;
 };
 
-// The names in a folder, sorted.
-std::vector<std::string> NamesIn(const std::string& folder);
 // True when the name is a symbolic link (not followed).
 bool IsLink(const std::string& path);
 // True when anything at all has the name (a link is not followed).

@@ -84,7 +84,7 @@ TEST_F(SharedNodes, TakingTurnsEveryThoughtIsStoredAndShown) {
     EXPECT_EQ(st.st_gid, NodeGroupId()) << "save " << save;
     EXPECT_EQ(st.st_uid, NodeUid(node)) << "a node may not give the file away";
   }
-  EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"QUILLBOX.THT"});
+  EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"QUILLBOX.THT"});
 }
 
 // The folder is the sysop's alone; the thought file the nodes may write.
@@ -105,7 +105,7 @@ TEST_F(SharedNodes, FolderTheNodeMayNotWriteStillTakesTheThought) {
   ASSERT_EQ(stat(folder.At("QUILLBOX.THT").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_uid, 0u);
-  EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"QUILLBOX.THT"});
+  EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"QUILLBOX.THT"});
 }
 
 }  // namespace

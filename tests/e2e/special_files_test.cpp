@@ -74,7 +74,7 @@ TEST_P(SpecialDropFile, IsAFileThatCannotBeOpened) {
   EXPECT_TRUE(Present(folder.At(c.file))) << "the name was removed";
   if (c.kind == LinkToNowhere) {
     EXPECT_TRUE(IsLink(folder.At(c.file)));
-    EXPECT_EQ(NamesIn(folder.At("elsewhere")), std::vector<std::string>{}) << "the link's target was made";
+    EXPECT_EQ(FilesIn(folder.At("elsewhere")), std::vector<std::string>{}) << "the link's target was made";
   }
 }
 
@@ -108,7 +108,7 @@ TEST(SpecialErrorLog, LinkToNothingIsNotFollowed) {
   EXPECT_TRUE(door.WaitFor("cannot create the error log QUILLBOX.ERR")) << door.Screen();
   EXPECT_EQ(door.Wait(), 3);
   EXPECT_TRUE(IsLink(folder.At("QUILLBOX.ERR")));
-  EXPECT_EQ(NamesIn(folder.At("elsewhere")), std::vector<std::string>{});
+  EXPECT_EQ(FilesIn(folder.At("elsewhere")), std::vector<std::string>{});
 }
 
 // A thought file that is a FIFO or leads to a device is no thought.

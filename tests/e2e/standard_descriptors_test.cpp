@@ -22,18 +22,12 @@
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/board_text.h"
 #include "tests/support/folders.h"
 
 namespace {
 
-const std::string kTitle = "QUILLBOX v1.5 - A thought for the next caller.";
-const std::string kQuestion = "Leave A Thought Or Comment For The Next Caller? [y/N]: ";
 
-std::size_t Count(const std::string& in, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
-  return n;
-}
 
 // The door run by a shell with some of its descriptors closed ("<&-").
 std::vector<std::string> Closing(const std::string& redirections) {
@@ -60,9 +54,9 @@ TEST(StandardDescriptors, ClosedOutputGivesTheCallerOneCopy) {
   line.Send("n");
   EXPECT_EQ(door.Wait(), 0);
   line.WaitFor("nothing more comes", 300);
-  EXPECT_EQ(Count(line.Received(), kTitle), 1u) << line.Received();
-  EXPECT_EQ(Count(line.Received(), kQuestion), 1u);
-  EXPECT_EQ(Count(line.Received(), "No!"), 1u);
+  EXPECT_EQ(Occurrences(line.Received(), kTitle), 1u) << line.Received();
+  EXPECT_EQ(Occurrences(line.Received(), kQuestion), 1u);
+  EXPECT_EQ(Occurrences(line.Received(), "No!"), 1u);
   EXPECT_EQ(door.Screen(), "");  // standard error: nothing to report
 }
 

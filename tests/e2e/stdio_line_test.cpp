@@ -19,11 +19,6 @@ namespace {
 const std::string kName = "A Word Of Wisdom From Sysop\r\n \r\n";
 const std::string kStdio = "DOOR_COM1=stdio";
 
-std::size_t Count(const std::string& in, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
-  return n;
-}
 
 void ExpectModesAsBefore(const termios& now, const termios& before) {
   EXPECT_EQ(now.c_lflag, before.c_lflag);
@@ -69,8 +64,8 @@ TEST_P(StdioDoor, ACallerCompletesAVisitOnACookedPty) {
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), name + "hello world\r\n");
   // With no console the local copy goes nowhere: the caller sees each text
   // once, not its mirror as well.
-  EXPECT_EQ(Count(door.Received(), kTitle), 2u) << door.Received();  // the greeting and the entry screen
-  EXPECT_EQ(Count(door.Received(), kQuestion), 1u);
+  EXPECT_EQ(Occurrences(door.Received(), kTitle), 2u) << door.Received();  // the greeting and the entry screen
+  EXPECT_EQ(Occurrences(door.Received(), kQuestion), 1u);
   ExpectModesAsBefore(door.ModesNow(), door.ModesBefore());
 }
 
@@ -105,7 +100,7 @@ TEST(StdioConsole, MirrorsTheVisitAndTakesF10) {
   ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Received();
   ASSERT_TRUE(console.WaitFor(kQuestion)) << console.Screen();
   EXPECT_NE(console.Screen().find(kTitle), std::string::npos);
-  EXPECT_EQ(Count(door.Received(), kQuestion), 1u);  // the mirror is not on the caller's line
+  EXPECT_EQ(Occurrences(door.Received(), kQuestion), 1u);  // the mirror is not on the caller's line
   EXPECT_EQ(console.ModesNow().c_lflag & (ICANON | ECHO), 0u);
   door.WaitUntilIdle();
   door.Send("y");

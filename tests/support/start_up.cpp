@@ -14,8 +14,10 @@ int RunDoorInit(const std::vector<std::string>& switches, std::string_view hallO
 
 void StartAsDoorInit() {
   TestHostInstall();
+  DoorInitArgs.DocFileName = "FERNWICK.DOC";
   DoorInitArgs.LogFileName = "QUILLBOX.ERR";
   DoorInitArgs.ProgramName = "QUILLBOX";
+  DoorInitArgs.ProgramVersion = "1.2";
   DoorSession.CallerName = "Sysop";
   DoorSession.PageLength = 24;
 }

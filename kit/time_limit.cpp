@@ -67,7 +67,11 @@ void EnforceTimeLimit(bool on) {
   DoorWaitHook = on ? KitWaitPass : nullptr;
 }
 
-void AddMinutes(int minutes) { KitInput.addedMinutes += minutes; }
+void AddMinutes(int minutes) {
+  KitInput.addedMinutes += minutes;
+  // Time given: the warnings come again as it runs out.
+  if (minutes > 0) KitInput.lastWarning = 0;
+}
 
 void KitWaitPass() {
   // Not while the sysop chats with the caller, nor once the door is ending.
@@ -75,7 +79,8 @@ void KitWaitPass() {
   int left = MinutesLeft();
   if (left < 0) return;
   if (left == 0) TimeUsedUp();
-  // Each warning once; time given back (F3, AddMinutes) sets them again.
+  // Each warning once, until time is given (AddMinutes) or more than 3
+  // minutes are left again.
   if (left > 3) {
     KitInput.lastWarning = 0;
   } else if (KitInput.lastWarning == 0 || left < KitInput.lastWarning) {

@@ -33,6 +33,10 @@ constexpr std::uint8_t kEsc = 27;
 // A caller's line may be slow, or run through a telnet bridge that splits
 // what a key sends: the bytes of one key may come this far apart.
 constexpr std::uint32_t kCallerEscapeDelayMs = 250;
+// The kit's clock moves in ticks of 55 ms, and a byte's arrival is known to
+// the tick: the decoder waits one tick more, so that a lone ESC is typed no
+// sooner than the delay after it came.
+constexpr std::uint32_t kTickMs = 55;
 // NUL from a terminal is Ctrl-2: character 0 with a scan code of its own,
 // but a byte like any other, not an extended key.
 constexpr std::uint16_t kNulKeyWord = 0x0300;
@@ -65,7 +69,7 @@ SysopCatch sysopCatch;
 KeyDecoder& Decoder() {
   if (!callerKeys.ready) {
     KeyDecoderInit(callerKeys.decoder);
-    KeyDecoderSetDelay(callerKeys.decoder, kCallerEscapeDelayMs);
+    KeyDecoderSetDelay(callerKeys.decoder, kCallerEscapeDelayMs + kTickMs);
     callerKeys.ready = true;
   }
   return callerKeys.decoder;

@@ -51,24 +51,25 @@ TEST_F(KitTest, ReadKeyWaitsUpTo250MsForTheRestOfASequence) {
   CallerSendsAt({{200, "[A"}});
   EXPECT_EQ(ReadKey(), KeyUp);
 
-  // 275 ms apart: ESC, then the rest as typed.
+  // Past the delay: ESC, then the rest as typed.
   SetUp();
   Remote();
   SimModem[0].toDoor = "\x1b";
-  CallerSendsAt({{260, "[A"}});
+  CallerSendsAt({{350, "[A"}});
   EXPECT_EQ(ReadKeys(3), (std::vector<int>{27, '[', 'A'}));
 
-  // A lone ESC is 27 once the delay has passed, and the door slept through
-  // it, an idle step a tick.
+  // A lone ESC is 27 once the delay has passed, however late in its tick
+  // the ESC came (the clock knows it to the tick: one more is waited), and
+  // the door slept through it, an idle step a tick.
   SetUp();
   Remote();
   SimModem[0].toDoor = "\x1b";
   std::uint32_t start = KitNowMs();
   EXPECT_EQ(ReadKey(), 27);
   std::uint32_t waited = KitNowMs() - start;
-  EXPECT_GE(waited, 250u);
-  EXPECT_LT(waited, 250u + 55u);
-  EXPECT_EQ(TestHost.waitTimeouts.size(), 5u);
+  EXPECT_GE(waited, 250u + 55u);
+  EXPECT_LT(waited, 250u + 2 * 55u);
+  EXPECT_EQ(TestHost.waitTimeouts.size(), 6u);
 }
 
 TEST_F(KitTest, ReadKeyGivesTheSysopsExtendedKeys) {

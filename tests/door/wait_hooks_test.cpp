@@ -34,8 +34,8 @@ TEST(DoorWaitHook, RunsOnEveryPassOfTheRemoteAndTheLocalWait) {
   DoorWaitHook = CountPass;
   int waits = 0;
   TestHost.onWait = [&] {
-    if (++waits == 3) SimModem[0].toDoor = "c";
-    if (waits == 6) TestHost.keys = "k";
+    if (++waits == 3) SimModem[0].toDoor += "c";
+    if (waits == 6) TestHost.keys += "k";
   };
   EXPECT_EQ(DoorReadKey(), 'c');
   EXPECT_TRUE(LastKeyFromCaller);

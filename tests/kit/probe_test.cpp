@@ -33,7 +33,7 @@ TEST_F(KitTest, ProbeTerminalReadsTheAnswersAndKeepsTheKeys) {
   EXPECT_EQ(SimModem[0].fromDoor, kProbe);
   EXPECT_EQ(TestHost.screen, "");  // the sysop's terminal is not asked
   TestHost.onWait = nullptr;
-  SimModem[0].toDoor = "z";
+  SimModem[0].toDoor += "z";
   EXPECT_EQ(ReadKey(), 'x');
   EXPECT_EQ(ReadKey(), KeyUp);
   EXPECT_EQ(ReadKey(), 'y');

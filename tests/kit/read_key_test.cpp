@@ -47,14 +47,14 @@ TEST_F(KitTest, ReadKeyDecodesTheCallersSequences) {
 TEST_F(KitTest, ReadKeyWaitsUpTo250MsForTheRestOfASequence) {
   // Split 220 ms apart: still one key.
   Remote();
-  SimModem[0].toDoor = "\x1b";
+  SimModem[0].toDoor += "\x1b";
   CallerSendsAt({{200, "[A"}});
   EXPECT_EQ(ReadKey(), KeyUp);
 
   // Past the delay: ESC, then the rest as typed.
   SetUp();
   Remote();
-  SimModem[0].toDoor = "\x1b";
+  SimModem[0].toDoor += "\x1b";
   CallerSendsAt({{350, "[A"}});
   EXPECT_EQ(ReadKeys(3), (std::vector<int>{27, '[', 'A'}));
 
@@ -63,7 +63,7 @@ TEST_F(KitTest, ReadKeyWaitsUpTo250MsForTheRestOfASequence) {
   // the door slept through it, an idle step a tick.
   SetUp();
   Remote();
-  SimModem[0].toDoor = "\x1b";
+  SimModem[0].toDoor += "\x1b";
   std::uint32_t start = KitNowMs();
   EXPECT_EQ(ReadKey(), 27);
   std::uint32_t waited = KitNowMs() - start;
@@ -99,11 +99,11 @@ TEST_F(KitTest, KeyWaitingAndFlushKeysSeeEveryKeyTheKitHolds) {
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(ReadKey(), 27);  // 'x' waits in the decoder, 'y' on the line
   EXPECT_TRUE(KeyWaiting());
-  TestHost.keys = "k";
+  TestHost.keys += "k";
   KitHoldCallerByte('h');
   FlushKeys();
   EXPECT_FALSE(KeyWaiting());
-  SimModem[0].toDoor = "z";
+  SimModem[0].toDoor += "z";
   EXPECT_EQ(ReadKey(), 'z');
 }
 

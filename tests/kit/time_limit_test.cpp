@@ -116,14 +116,14 @@ TEST_F(KitTest, AWarningInTheMiddleOfALineShowsTheLineAgain) {
 }
 
 TEST_F(KitTest, WarningsComeAgainAfterTimeIsGiven) {
-  TestHost.keys = "x";
+  TestHost.keys += "x";
   Allowance(5, 9, 0, 0);
   ClockAt(9, 4, 0);
   EnforceTimeLimit(true);
   EXPECT_EQ(ReadByte(), 'x');
   AddMinutes(5);  // 6 left
   ClockAt(9, 7, 0);
-  TestHost.keys = "y";
+  TestHost.keys += "y";
   EXPECT_EQ(ReadByte(), 'y');
   EXPECT_EQ(TestHost.screen, "You have 1 minute left.\r\nYou have 3 minutes left.\r\n");
 }
@@ -132,12 +132,12 @@ TEST_F(KitTest, WithoutEnforcementNothingIsSaidNorEnded) {
   Remote();
   Allowance(5, 9, 0, 0);
   ClockAt(9, 30, 0);
-  SimModem[0].toDoor = "k";
+  SimModem[0].toDoor += "k";
   EXPECT_EQ(ReadByte(), 'k');
   EXPECT_EQ(MinutesLeft(), 0);
   EnforceTimeLimit(true);
   EnforceTimeLimit(false);
-  SimModem[0].toDoor = "j";
+  SimModem[0].toDoor += "j";
   EXPECT_EQ(ReadByte(), 'j');
   TestFlushLines();
   EXPECT_EQ(SimModem[0].fromDoor, "");

@@ -79,7 +79,8 @@ target_include_directories(quillbox_core PUBLIC $<INSTALL_INTERFACE:${QUILLBOX_I
 set(QUILLBOX_PUBLIC_HEADERS
   core/text.h core/text_lines.h core/numbers.h
   platform/pc.h platform/dos.h
-  door/startup/door_init.h door/startup/session.h door/startup/fatal_error.h
+  door/startup/door_init.h door/startup/init_arguments.h door/startup/session.h
+  door/startup/fatal_error.h
   door/common/ticks.h door/common/file_probes.h
   door/link/caller_output.h door/link/caller_input.h door/link/local_keys.h
   door/link/link_port.h door/link/carrier.h door/link/timeout_exit.h door/link/screen.h

@@ -10,9 +10,13 @@
 #include "door/startup/session.h"
 #include "platform/idle.h"
 
+bool LastKeyFromCaller = false;
+void (*DoorWaitHook)() = nullptr;
+
 namespace {
 
 std::uint8_t ReadLocalKeyChecked() {
+  LastKeyFromCaller = false;
   std::uint8_t key = LocalReadKey();
   if (LastKeyExtended) SysopKey(key);
   return key;
@@ -26,6 +30,7 @@ std::uint8_t ReadLocalKeyChecked() {
 void WaitForInput(std::uint32_t stamp, std::uint16_t seconds) {
   std::uint32_t due = stamp + (static_cast<std::uint32_t>(seconds + 1) * 182 + 9) / 10;
   for (;;) {
+    if (DoorWaitHook != nullptr) DoorWaitHook();
     if (SerialCharReady()) return;
     if (LocalKeyPressed()) return;
     if (SecondsElapsed(stamp, seconds)) return;
@@ -51,11 +56,19 @@ std::uint8_t DoorReadKey() {
     if (!LocalKeyPressed() && !SerialCharReady() && SecondsElapsed(stamp, 120)) {
       DoorTimeoutExit(true);
     }
-    if (SerialCharReady()) return SerialReadChar();
+    if (SerialCharReady()) {
+      LastKeyFromCaller = true;
+      return SerialReadChar();
+    }
     if (LocalKeyPressed()) return ReadLocalKeyChecked();
     // The carrier came back after a wait that ended on its loss, and nothing
     // waits: wait again from a fresh stamp.
   }
+}
+
+void DoorInputReset() {
+  LastKeyFromCaller = false;
+  DoorWaitHook = nullptr;
 }
 
 void DoorFlushInput() {

@@ -12,6 +12,16 @@
 // sysop's extended local keys go to SysopKey (F9 and F10 end the door, any
 // other gives character 0).
 std::uint8_t DoorReadKey();
+// Where the key DoorReadKey gave last came from: true for a character off
+// the caller's line, false for a local key.
+extern bool LastKeyFromCaller;
+// A program's own work while a key wait waits (a time allowance to watch,
+// say): when set, it runs at the start of every pass of DoorReadKey's waits
+// and of LocalReadKey's, before their tests; it may write, and may end the
+// door. Null unless the program sets it, and then the waits are as above.
+extern void (*DoorWaitHook)();
 // Discards waiting local keys (extended ones without effect) and, unless
 // local-only, the received characters.
 void DoorFlushInput();
+// Back to a fresh process's state: no hook, no key read yet (tests).
+void DoorInputReset();

@@ -1,5 +1,6 @@
 #include "door/link/local_keys.h"
 
+#include "door/link/caller_input.h"
 #include "door/link/link_port.h"
 #include "platform/bios.h"
 #include "platform/idle.h"
@@ -21,6 +22,7 @@ std::uint8_t LocalReadKey() {
       DoorClosePort();
       PcFatal("the local keyboard has closed; no key can come");
     }
+    if (DoorWaitHook != nullptr) DoorWaitHook();
     PcIdle();
   }
   BiosKeyRead(key);

@@ -13,7 +13,8 @@ bool LocalKeyPressed();
 // Waits for a local key: its character, or for an extended key its scan
 // code with LastKeyExtended set. A keyboard that has ended (end of piped
 // input, a hung-up terminal) can give no key: the door then ends with a
-// fatal report rather than wait for ever.
+// fatal report rather than wait for ever. A program's DoorWaitHook
+// (caller_input.h) runs on every pass of the wait.
 std::uint8_t LocalReadKey();
 // Back to a fresh process's state (tests).
 void LocalKeysReset();

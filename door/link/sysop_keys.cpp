@@ -9,6 +9,8 @@
 #include "door/startup/session.h"
 #include "platform/pc.h"
 
+void (*DoorSysopKeyHook)(std::uint8_t scan) = nullptr;
+
 namespace {
 
 // F9: a burst of line noise and a bell, then the line is dropped and stays
@@ -43,6 +45,9 @@ namespace {
 void SysopKey(std::uint8_t& key) {
   if (key == ScanF9) LineNoiseAndHangUp();
   if (key == ScanF10) TerminationNotice();
+  if (DoorSysopKeyHook != nullptr) DoorSysopKeyHook(key);
   key = 0;
   LastKeyExtended = false;
 }
+
+void SysopKeysReset() { DoorSysopKeyHook = nullptr; }

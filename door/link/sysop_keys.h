@@ -1,6 +1,7 @@
 // The sysop's keys at the local keyboard: F9 (scan code 43h) sends line
 // noise and drops the caller, F10 (44h) shows the termination notice and
-// hands the caller back to the BBS. Every other extended key is discarded.
+// hands the caller back to the BBS. Every other extended key is discarded,
+// once a program's DoorSysopKeyHook (when set) has seen it.
 #pragma once
 
 #include <cstdint>
@@ -11,3 +12,9 @@ inline constexpr std::uint8_t ScanF10 = 0x44;
 // Given the scan code of an extended local key: ends the process (F9, F10)
 // or sets the key to character 0 and clears LastKeyExtended.
 void SysopKey(std::uint8_t& key);
+// A program's own use of the sysop's other extended keys: when set, SysopKey
+// hands it the scan code of every key but F9 and F10 before it discards the
+// key. Null unless the program sets it, and then the key is only discarded.
+extern void (*DoorSysopKeyHook)(std::uint8_t scan);
+// Back to a fresh process's state: no hook (tests).
+void SysopKeysReset();

@@ -1,8 +1,10 @@
 #include "tests/support/test_host.h"
 
 #include "board/thought_board.h"
+#include "door/link/caller_input.h"
 #include "door/link/serial.h"
 #include "door/link/local_keys.h"
+#include "door/link/sysop_keys.h"
 #include "door/startup/door_init.h"
 #include "door/startup/fatal_error.h"
 #include "door/startup/session.h"
@@ -128,6 +130,8 @@ void TestHostInstall() {
   FatalErrorReset();
   SerialReset();
   LocalKeysReset();
+  DoorInputReset();
+  SysopKeysReset();
   ThoughtBoardReset();
 }
 

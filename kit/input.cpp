@@ -1,0 +1,229 @@
+// The caller's and the sysop's keys as the kit gives them: the byte
+// (ReadByte), the decoded key (ReadKey), whether one waits, the flush.
+//
+// Every read waits in the library's DoorReadKey, so the door's rules hold
+// for every key: the bell at 60 seconds, the end at 120, carrier loss, F9
+// and F10. Around that one wait the kit keeps what it has already taken off
+// the line: keys its decoder holds, and bytes a terminal probe held back.
+// A caller's ESC starts a sequence: its other bytes are taken as they come,
+// up to 250 ms apart, and the PC sleeps a tick at a time while it waits for
+// them.
+#include <cstdint>
+
+#include "core/key_decoder.h"
+#include "door/link/caller_input.h"
+#include "door/link/carrier.h"
+#include "door/link/local_keys.h"
+#include "door/link/serial.h"
+#include "door/link/sysop_keys.h"
+#include "door/startup/session.h"
+#include "kit/input_internal.h"
+#include "platform/bios.h"
+#include "platform/idle.h"
+#include "platform/pc.h"
+#include "quillbox/door.h"
+
+namespace quillbox {
+
+KitInputRecord KitInput;
+
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+// A caller's line may be slow, or run through a telnet bridge that splits
+// what a key sends: the bytes of one key may come this far apart.
+constexpr std::uint32_t kCallerEscapeDelayMs = 250;
+// The kit's clock moves in ticks of 55 ms, and a byte's arrival is known to
+// the tick: the decoder waits one tick more, so that a lone ESC is typed no
+// sooner than the delay after it came.
+constexpr std::uint32_t kTickMs = 55;
+// NUL from a terminal is Ctrl-2: character 0 with a scan code of its own,
+// but a byte like any other, not an extended key.
+constexpr std::uint16_t kNulKeyWord = 0x0300;
+
+// The caller's key decoder, the same table the local keyboard's has (the
+// built-in sequences), set up at its first use.
+struct CallerDecoder {
+  bool ready;
+  KeyDecoder decoder;
+};
+CallerDecoder callerKeys;
+
+// Caller bytes taken off the line ahead of the door's reads, oldest first.
+// What does not fit is dropped, as a full receive ring drops.
+struct HeldBytes {
+  std::uint8_t bytes[1024];
+  std::uint16_t head;
+  std::uint16_t count;
+};
+HeldBytes held;
+
+// What the library's sysop-key hook found while a kit read waited.
+struct SysopCatch {
+  bool keepKeys;  // ReadKey waits: a key nothing took is given back to it
+  bool taken;     // a sysop key was acted on (chat, time, the door's hook)
+  int key;        // the key to give back, or 0
+};
+SysopCatch sysopCatch;
+
+KeyDecoder& Decoder() {
+  if (!callerKeys.ready) {
+    KeyDecoderInit(callerKeys.decoder);
+    KeyDecoderSetDelay(callerKeys.decoder, kCallerEscapeDelayMs + kTickMs);
+    callerKeys.ready = true;
+  }
+  return callerKeys.decoder;
+}
+
+bool TakeHeld(std::uint8_t& byte) {
+  if (held.count == 0) return false;
+  byte = held.bytes[held.head];
+  held.head = static_cast<std::uint16_t>((held.head + 1) % sizeof held.bytes);
+  --held.count;
+  return true;
+}
+
+// A key word as ReadKey gives it (or ReadByte, with keys false): the
+// character when it has one, the key word of an extended key.
+int FromKeyWord(std::uint16_t word, bool keys) {
+  std::uint8_t character = static_cast<std::uint8_t>(word & 0xFF);
+  if (character != 0 || word == kNulKeyWord) return character;
+  return keys ? word : 0;
+}
+
+// The library's sysop-key hook: every extended local key but F9 and F10.
+void LibrarySysopKey(std::uint8_t scan) {
+  int key = scan << 8;
+  if (KitSysopKeyTaken(key)) {
+    sysopCatch.taken = true;
+  } else if (sysopCatch.keepKeys) {
+    sysopCatch.key = key;
+  }
+}
+
+// The rest of a caller's key sequence: its bytes as they come, until the
+// decoder has a key or the escape delay has passed. The delay is a few
+// ticks, so the PC sleeps one tick at a time (or until a byte comes). A
+// carrier gone types what is pending at once; the door's wait then ends.
+void AwaitSequence() {
+  KeyDecoder& d = Decoder();
+  for (;;) {
+    KeyDecoderTick(d, KitNowMs());
+    if (d.QueueCount > 0 || !KitDecoderWaiting()) return;
+    std::uint8_t byte;
+    if (KitCallerByteNow(byte)) {
+      KitDecodeCallerByte(byte);
+      continue;
+    }
+    if (!DoorCarrierPresent()) {
+      KitDecoderDrain();
+      return;
+    }
+    PcIdle();
+  }
+}
+
+// The one path of every kit read. keys: the caller's sequences and the
+// sysop's extended keys come as Key values (ReadKey), or not (ReadByte).
+int NextKey(bool keys) {
+  if (PcExitCode() >= 0) return 0;  // the door is ending: no key comes
+  KitInstallInputHooks();
+  KitWaitPass();
+  for (;;) {
+    std::uint16_t word;
+    if (KitDecodedKey(word)) return FromKeyWord(word, keys);
+    if (KitDecoderWaiting()) {
+      AwaitSequence();
+      continue;
+    }
+    std::uint8_t byte;
+    if (TakeHeld(byte)) {
+      if (keys && byte == kEsc) {
+        KitDecodeCallerByte(byte);
+        continue;
+      }
+      return byte;
+    }
+    // The wait. A read inside a sysop key's work (the door's hook may read)
+    // has its own catch; the outer one is put back after.
+    SysopCatch outer = sysopCatch;
+    sysopCatch = SysopCatch{keys, false, 0};
+    byte = DoorReadKey();
+    SysopCatch caught = sysopCatch;
+    sysopCatch = outer;
+    // A sysop key acted on is no key for the door: wait again, the
+    // inactivity time counted afresh.
+    if (caught.taken) continue;
+    if (caught.key != 0) return FromKeyWord(static_cast<std::uint16_t>(caught.key), keys);
+    if (keys && LastKeyFromCaller && byte == kEsc) {
+      KitDecodeCallerByte(byte);
+      continue;
+    }
+    return byte;
+  }
+}
+
+}  // namespace
+
+std::uint32_t KitNowMs() {
+  // A tick is 65536 / 1193180 seconds.
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(BiosTickCount()) * 65536000u / 1193180u);
+}
+
+void KitHoldCallerByte(std::uint8_t byte) {
+  if (held.count == sizeof held.bytes) return;
+  held.bytes[(held.head + held.count) % sizeof held.bytes] = byte;
+  ++held.count;
+}
+
+bool KitCallerByteNow(std::uint8_t& byte) {
+  if (TakeHeld(byte)) return true;
+  if (DoorSession.LocalOnly || !SerialCharReady()) return false;
+  byte = SerialReadChar();
+  return true;
+}
+
+void KitDecodeCallerByte(std::uint8_t byte) { KeyDecoderPush(Decoder(), byte, KitNowMs()); }
+
+bool KitDecodedKey(std::uint16_t& keyWord) {
+  KeyDecoder& d = Decoder();
+  KeyDecoderTick(d, KitNowMs());
+  return KeyDecoderPop(d, keyWord);
+}
+
+bool KitDecoderWaiting() { return KeyDecoderTimeout(Decoder(), KitNowMs()) >= 0; }
+
+void KitDecoderDrain() {
+  KeyDecoder& d = Decoder();
+  KeyDecoderTick(d, KitNowMs() + 0x40000000u);  // far past any delay
+  std::uint16_t word;
+  while (KeyDecoderPop(d, word)) {
+  }
+}
+
+void KitInstallInputHooks() { DoorSysopKeyHook = LibrarySysopKey; }
+
+void KitInputReset() {
+  KitInput = KitInputRecord{};
+  callerKeys.ready = false;
+  held = HeldBytes{};
+  sysopCatch = SysopCatch{};
+}
+
+std::uint8_t ReadByte() { return static_cast<std::uint8_t>(NextKey(false)); }
+
+int ReadKey() { return NextKey(true); }
+
+bool KeyWaiting() {
+  if (held.count > 0 || Decoder().QueueCount > 0 || KitDecoderWaiting()) return true;
+  if (LocalKeyPressed()) return true;
+  return !DoorSession.LocalOnly && SerialCharReady();
+}
+
+void FlushKeys() {
+  DoorFlushInput();
+  held = HeldBytes{};
+  KitDecoderDrain();
+}
+
+}  // namespace quillbox

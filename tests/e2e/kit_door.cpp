@@ -1,0 +1,47 @@
+// A door on the kit, for the end-to-end tests: it names every key it reads
+// ("key 4800"), reads a line after an l ("line [text]"), and ends on a q.
+// The time allowance is enforced; the goodbye hook names the way out
+// ("goodbye TimeUsedUp").
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "door/link/caller_output.h"
+#include "quillbox/door.h"
+
+namespace {
+
+void Say(std::string_view text) { DoorWrite(text, true); }
+
+const char* ReasonName(quillbox::EndReason reason) {
+  switch (reason) {
+    case quillbox::EndReason::Normal: return "Normal";
+    case quillbox::EndReason::Inactivity: return "Inactivity";
+    case quillbox::EndReason::CarrierLost: return "CarrierLost";
+    case quillbox::EndReason::TimeUsedUp: return "TimeUsedUp";
+    case quillbox::EndReason::SysopDropped: return "SysopDropped";
+    case quillbox::EndReason::SysopReturned: return "SysopReturned";
+    case quillbox::EndReason::Signal: return "Signal";
+    case quillbox::EndReason::Fault: return "Fault";
+  }
+  return "?";
+}
+
+void Goodbye(quillbox::EndReason reason) { Say(std::string("goodbye ") + ReasonName(reason)); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quillbox::Start(argc, argv, {"KITDOOR", "1.0", "KITDOOR.DOC", "KITDOOR.ERR"});
+  quillbox::OnGoodbye(Goodbye);
+  quillbox::EnforceTimeLimit(true);
+  Say("ready");
+  for (;;) {
+    int key = quillbox::ReadKey();
+    char text[16];
+    std::snprintf(text, sizeof text, "key %04X", key);
+    Say(text);
+    if (key == 'l') Say("line [" + quillbox::ReadLine() + "]");
+    if (key == 'q') quillbox::End(0);
+  }
+}

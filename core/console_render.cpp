@@ -128,6 +128,18 @@ std::size_t ConsoleRenderBytes(ConsoleRender& r, const std::uint8_t* in, std::si
   Writer w{out, 0};
   std::size_t i = 0;
   while (i < n && cap - w.at >= kConsoleRenderRoom) {
+    // Plain text in ground, 20h-7Eh, is its own glyph on every terminal: a
+    // run of it is copied as it stands.
+    if (r.Parser.State == ConsoleParseGround) {
+      std::size_t room = cap - w.at - kConsoleRenderRoom + 1;
+      std::size_t limit = n - i < room ? n - i : room;
+      std::size_t k = 0;
+      while (k < limit && in[i + k] >= 0x20 && in[i + k] < 0x7F) ++k;
+      for (std::size_t j = 0; j < k; ++j) out[w.at + j] = static_cast<char>(in[i + j]);
+      w.at += k;
+      i += k;
+      if (i == n || cap - w.at < kConsoleRenderRoom) break;
+    }
     const std::uint8_t c = in[i++];
     ConsoleEvent e = ConsoleParse(r.Parser, c);
     switch (e.Kind) {

@@ -39,7 +39,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr std::size_t UartQueueSize = 4096;
+inline constexpr std::size_t UartQueueSize = 16384;
 
 struct Uart8250 {
   std::uint8_t Ier;            // IER, low 4 bits

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <termios.h>
 #include <time.h>
@@ -51,6 +52,7 @@ struct ConsoleModes {
 ConsoleModes console = {false, {}};
 bool keyboardIsTerminal = false;
 bool screenWantsUtf8 = false;
+bool screenDiscards = false;  // the local screen is /dev/null: nothing to show
 bool keyboardSpeaksUtf8 = false;
 bool keyboardEnded = false;
 
@@ -165,7 +167,8 @@ const Cp437Table& Cp437ForHost() {
 }
 
 bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
-  if (screenFd == kNoConsole) return true;
+  // A screen that is /dev/null shows nothing: the bytes need no rendering.
+  if (screenFd == kNoConsole || screenDiscards) return true;
   if (!renderReady) {
     ConsoleRenderInit(render, screenWantsUtf8, Cp437ForHost());
     renderReady = true;
@@ -188,7 +191,7 @@ bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
 // where a BBS keeps what its doors say. A sequence the door's output left
 // open (an OSC never ended) must not swallow it.
 bool LinuxFatalReport(const char* bytes, std::size_t count) {
-  if (screenFd != kNoConsole) {
+  if (screenFd != kNoConsole && !screenDiscards) {
     if (renderReady) ConsoleRenderReset(render);
     if (LinuxConsoleWrite(bytes, count)) return true;
   }
@@ -379,6 +382,10 @@ void SetUpConsole() {
   const char* codeset = nl_langinfo(CODESET);
   bool utf8 = codeset != nullptr && strcmp(codeset, "UTF-8") == 0;
   screenWantsUtf8 = utf8 && screenFd != kNoConsole && isatty(screenFd) == 1;
+  struct stat screen;
+  struct stat null;
+  screenDiscards = screenFd != kNoConsole && fstat(screenFd, &screen) == 0 && S_ISCHR(screen.st_mode) &&
+                   stat("/dev/null", &null) == 0 && screen.st_rdev == null.st_rdev;
   keyboardSpeaksUtf8 = utf8 && keyboardIsTerminal;
 }
 

@@ -2,6 +2,8 @@
 // simulated modem and the test clock.
 #include <gtest/gtest.h>
 
+#include "core/uart8250.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,11 +52,11 @@ std::string ReadAll() {
   return got;
 }
 
-// The line takes nothing; 4096 bytes fill the transmit queue, so the next
+// The line takes nothing; UartQueueSize bytes fill the transmit queue, so the next
 // SerialSend waits.
 void StallTransmitter() {
   SimModem[0].room = 0;
-  for (int i = 0; i < 4096; ++i) SerialSend('q');
+  for (std::size_t i = 0; i < UartQueueSize; ++i) SerialSend('q');
 }
 
 std::string Pattern(int n) {

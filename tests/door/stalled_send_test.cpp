@@ -2,6 +2,8 @@
 // take output, tries no write in between, and still ends after 60 seconds.
 #include <gtest/gtest.h>
 
+#include "core/uart8250.h"
+
 #include "door/link/link_port.h"
 #include "door/link/serial.h"
 #include "door/startup/session.h"
@@ -12,14 +14,14 @@
 namespace {
 
 // A caller on COM1 whose line has stopped taking output: the transmit
-// queue (4096 bytes) has filled and the door's write found no room.
+// queue (UartQueueSize bytes) has filled and the door's write found no room.
 void StalledCaller() {
   TestHostInstall();
   DoorSession.LocalOnly = false;
   DoorSession.RemoteActive = true;
   DoorOpenPort();
   SimModem[0].room = 0;
-  for (int i = 0; i < 4096; ++i) SerialSend('q');
+  for (std::size_t i = 0; i < UartQueueSize; ++i) SerialSend('q');
 }
 
 TEST(StalledLine, NoWriteIsTriedUntilTheLineHasRoom) {
@@ -37,7 +39,7 @@ TEST(StalledLine, NoWriteIsTriedUntilTheLineHasRoom) {
   };
   SerialSend('x');
   EXPECT_EQ(attemptsWhileFull, attempts);
-  EXPECT_EQ(SimModem[0].fromDoor.size(), 4096u);  // the queue went once there was room
+  EXPECT_EQ(SimModem[0].fromDoor.size(), UartQueueSize);  // the queue went once there was room
 }
 
 TEST(StalledLine, EndsTheDoorAfter60SecondsWithoutTryingToWrite) {

@@ -209,7 +209,7 @@ TEST(Transmitter, LargeWritesWhenFullAndAtTheIdleStep) {
   TestHostInstall();
   OpenCom1(ForgetfulHandler);
   std::string sent;
-  for (int i = 0; i < 5000; ++i) {
+  for (std::size_t i = 0; i < UartQueueSize + 904; ++i) {
     while ((PortIn(kCom1 + 5) & 0x20) == 0) {
     }
     char c = static_cast<char>('a' + i % 26);

@@ -29,6 +29,12 @@
 //   sequence, including those with private markers (CSI ? 25 h) or
 //   intermediate bytes, are consumed without moving the cursor. Other ESC
 //   sequences (ESC ( B) are consumed likewise.
+// - The rows that scroll: the whole screen, unless ScreenModelSetScrollRows
+//   has kept the rows below a bottom row out (DECSTBM, which the caller
+//   writes). A line feed on that bottom row then scrolls the rows above it
+//   and the cursor stays; below it, a line feed moves down to row 24 and no
+//   further. The model follows the rows set through that call only: a
+//   DECSTBM in the text fed is consumed, as every other CSI.
 // - Sequences may arrive split across feeds: the parser state lives in the
 //   record. As on a VT100, a C0 control inside a sequence is acted on at
 //   once, CAN or SUB abandons the sequence, and ESC starts a new one. A byte
@@ -60,6 +66,7 @@ struct ScreenModel {
   bool SawIntermediate;      // the CSI in progress has had an intermediate byte
   std::uint8_t ParamCount;   // parameters begun so far in the CSI in progress
   std::uint16_t Params[kScreenMaxParams];  // 0 = missing; saturates at 9999
+  std::uint8_t ScrollBottom = kScreenRows - 1;  // the last row that scrolls, 0-based
 };
 
 // Row 0, column 0, saved cursor home, no wrap pending, no sequence begun.
@@ -71,6 +78,9 @@ void ScreenModelCursor(const ScreenModel& s, std::uint8_t& row, std::uint8_t& co
 // Places the cursor (BIOS interrupt 10h function 02h), clamped to the screen;
 // drops a pending wrap. The caller also writes the position sequence.
 void ScreenModelSetCursor(ScreenModel& s, std::uint8_t row, std::uint8_t col);
+// The scrolling rows end at bottom (0-based, at most 24; 24: the whole
+// screen). The cursor does not move.
+void ScreenModelSetScrollRows(ScreenModel& s, std::uint8_t bottom);
 // The bytes that move a real terminal's cursor to (row, col), 0-based:
 // ESC "[" row+1 ";" col+1 "H", decimal without padding, not clamped, no
 // terminator. Returns the length (at most 10), or 0 with nothing written

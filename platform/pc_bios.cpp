@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/key_decoder.h"
+#include "core/numbers.h"
 #include "core/screen_model.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
@@ -174,6 +175,21 @@ void BiosSetCursor(std::uint8_t row, std::uint8_t column) {
   std::size_t n = ScreenModelPositionSequence(row, column, sequence, sizeof sequence);
   ConsoleWrite(std::string_view(sequence, n));
   ScreenModelSetCursor(screen, row, column);
+}
+
+void BiosSetScrollRows(std::uint8_t bottom) {
+  std::uint8_t row, column;
+  ScreenModelCursor(screen, row, column);
+  if (bottom >= kScreenRows - 1) {
+    ConsoleWrite("\x1b[r");
+  } else {
+    Text255 sequence("\x1b[1;");  // DECSTBM: top and bottom rows, 1-based
+    sequence.Append(NumberToText(bottom + 1, 0).View());
+    sequence.Append('r');
+    ConsoleWrite(sequence.View());
+  }
+  ScreenModelSetScrollRows(screen, bottom);
+  BiosSetCursor(row, column);
 }
 
 void ConsoleWrite(std::string_view bytes) {

@@ -1,6 +1,8 @@
 // The kit's own wiring between its files. Not installed.
 #pragma once
 
+#include <string_view>
+
 #include "quillbox/door.h"
 
 namespace quillbox {
@@ -13,8 +15,38 @@ struct KitEndRecord {
 };
 extern KitEndRecord KitEnding;
 
+// Start on a PC already running: everything Start does after PcStart (the
+// tests run it on the test host).
+void KitBegin(const DoorIdentity& identity);
 // Start has read the command line and the drop file and opened the line:
 // the kit's pieces take what they need from the session (caller.cpp).
 void KitStarted();
+
+// Every key the kit hands to the door passes here first (ReadByte, ReadKey,
+// ReadLine): the paging count starts again, output the caller stopped at
+// the "more" prompt flows again, and the status line is brought up to date.
+void KitKeyTaken();
+// The kit's key waits call this about once a second while no key comes:
+// the status line's time left stays current.
+void KitWaiting();
+
+// Output to both ends, of any length (DoorWrite takes 255 characters a
+// call), outside the paging count: the kit's own prompts and echoes.
+void KitSend(std::string_view text);
+// The sysop's status line, drawn again when what it shows has changed, or
+// always (the screen was cleared under it).
+void KitStatusLineRefresh(bool always);
+// The colours the kit set last, as the SGR sequence that sets them again
+// ("" when none was set): the status line puts them back after its own.
+std::string_view KitColorSequence();
+
+// Back to a fresh process's state (tests): the whole kit, and each file's
+// own part.
+void KitReset();
+void KitCallerReset();
+void KitOutputReset();
+void KitStatusLineReset();
+void KitRandomReset();
+void KitInputReset();
 
 }  // namespace quillbox

@@ -47,11 +47,7 @@ void Draw(const std::string& text, bool reverse) {
 }
 
 // Every way out gives the sysop's terminal its whole screen back.
-void StatusLineExit() {
-  if (!StatusLine.on) return;
-  StatusLine.on = false;
-  BiosSetScrollRows(kStatusRow);
-}
+void StatusLineExit() { KeepStatusLine(false); }
 
 }  // namespace
 

@@ -33,6 +33,4 @@ void KitStarted() {
 
 const Caller& TheCaller() { return caller; }
 
-void KitCallerReset() { caller = Caller{}; }
-
 }  // namespace quillbox

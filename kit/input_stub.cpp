@@ -93,9 +93,5 @@ void EnableSysopKeys(bool, bool) {}
 
 void OnSysopKey(bool (*)(int)) {}
 
-void KitInputReset() {
-  enforcing = false;
-  addedMinutes = 0;
-}
-
 }  // namespace quillbox
+

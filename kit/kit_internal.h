@@ -15,9 +15,6 @@ struct KitEndRecord {
 };
 extern KitEndRecord KitEnding;
 
-// Start on a PC already running: everything Start does after PcStart (the
-// tests run it on the test host).
-void KitBegin(const DoorIdentity& identity);
 // Start has read the command line and the drop file and opened the line:
 // the kit's pieces take what they need from the session (caller.cpp).
 void KitStarted();
@@ -39,14 +36,5 @@ void KitStatusLineRefresh(bool always);
 // The colours the kit set last, as the SGR sequence that sets them again
 // ("" when none was set): the status line puts them back after its own.
 std::string_view KitColorSequence();
-
-// Back to a fresh process's state (tests): the whole kit, and each file's
-// own part.
-void KitReset();
-void KitCallerReset();
-void KitOutputReset();
-void KitStatusLineReset();
-void KitRandomReset();
-void KitInputReset();
 
 }  // namespace quillbox

@@ -135,9 +135,4 @@ void MoveCursor(int column, int row) {
   DoorGotoXY(clamp(column), clamp(row));
 }
 
-void KitOutputReset() {
-  Paging = PagingRecord{};
-  colorSequence.clear();
-}
-
 }  // namespace quillbox

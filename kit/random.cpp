@@ -60,9 +60,4 @@ void SeedRandom(std::uint32_t seed) {
   seeded = true;
 }
 
-void KitRandomReset() {
-  state = 0;
-  seeded = false;
-}
-
 }  // namespace quillbox

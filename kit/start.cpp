@@ -46,10 +46,6 @@ KitEndRecord KitEnding;
 
 void Start(int argc, char** argv, const DoorIdentity& identity) {
   PcStart(argc, argv);
-  KitBegin(identity);
-}
-
-void KitBegin(const DoorIdentity& identity) {
   if (!identity.program.empty()) PcSetReportName(identity.program);
   DoorSession.CallerName = "Sysop";
   CharSet extra;
@@ -78,17 +74,6 @@ int ExtraSwitchPosition(char c) {
     if (a.size() >= 2 && a[0] == '/' && a[1] == c) return i;
   }
   return 0;
-}
-
-void KitReset() {
-  goodbye = nullptr;
-  goodbyeDone = false;
-  KitEnding = KitEndRecord{};
-  KitOutputReset();
-  KitStatusLineReset();
-  KitInputReset();
-  KitCallerReset();
-  KitRandomReset();
 }
 
 }  // namespace quillbox

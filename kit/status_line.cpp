@@ -74,6 +74,4 @@ void KitStatusLineRefresh(bool always) {
 
 void KitWaiting() { KitStatusLineRefresh(false); }
 
-void KitStatusLineReset() { StatusLine = StatusLineRecord{}; }
-
 }  // namespace quillbox

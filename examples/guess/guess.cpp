@@ -34,6 +34,7 @@ struct Score {
 std::vector<Score> LoadScores() {
   std::vector<Score> scores;
   std::ifstream in(kScoreFile);
+  if (!in.is_open()) return scores;
   std::string line;
   while (scores.size() < kScoresKept && std::getline(in, line)) {
     std::size_t blank = line.find(' ');
@@ -48,6 +49,7 @@ std::vector<Score> LoadScores() {
     }
     if (guesses > 0) scores.push_back({guesses, line.substr(blank + 1)});
   }
+  if (in.bad()) scores.clear();  // a read failed: the table is not to be trusted
   return scores;
 }
 
@@ -59,12 +61,12 @@ bool SaveScores(const std::vector<Score>& scores) {
     for (const Score& s : scores) out << s.guesses << ' ' << s.name << '\n';
     out.close();
     if (!out) {
-      std::remove(kScoreTemp);
+      (void)std::remove(kScoreTemp);  // what of it was written; there may be nothing to remove
       return false;
     }
   }
   if (std::rename(kScoreTemp, kScoreFile) != 0) {
-    std::remove(kScoreTemp);
+    (void)std::remove(kScoreTemp);
     return false;
   }
   return true;

@@ -27,7 +27,10 @@ const char* ReasonName(quillbox::EndReason reason) {
 // which shows it ran when the caller is not.
 void Goodbye(quillbox::EndReason reason) {
   quillbox::WriteLine(std::string("Goodbye: ") + ReasonName(reason));
-  std::ofstream("GOODBYE.TXT") << ReasonName(reason) << '\n';
+  std::ofstream file("GOODBYE.TXT");
+  file << ReasonName(reason) << '\n';
+  file.close();
+  if (!file) quillbox::WriteLine("GOODBYE.TXT could not be written");
 }
 
 void ShowCaller() {

@@ -94,4 +94,3 @@ void EnableSysopKeys(bool, bool) {}
 void OnSysopKey(bool (*)(int)) {}
 
 }  // namespace quillbox
-

@@ -40,7 +40,10 @@ void MorePrompt() {
   KitSend(Paging.prompt);
   int key = ReadByte();
   // The prompt goes again: back to the line's start, blanks over it.
-  KitSend("\r" + std::string(Paging.prompt.size(), ' ') + "\r");
+  std::string erase(Paging.prompt.size() + 2, ' ');
+  erase.front() = '\r';
+  erase.back() = '\r';
+  KitSend(erase);
   Paging.prompting = false;
   Paging.lines = 0;
   Paging.stopped = key == 'N' || key == 'n' || key == 'Q' || key == 'q';

@@ -2,7 +2,7 @@
 // the screen calls, which honour the caller's ANSI flag.
 #include <string>
 
-#include "core/numbers.h"
+#include "core/text.h"
 #include "door/link/caller_output.h"
 #include "door/link/screen.h"
 #include "door/link/serial.h"

@@ -11,6 +11,7 @@
 
 #include "core/drop_parse.h"
 #include "core/text_lines.h"
+#include "tests/support/door_sys.h"
 
 namespace {
 
@@ -78,15 +79,9 @@ TEST_P(TextKinds, ReadTheCallersOtherFields) {
   ExpectFields(fields, c.expected);
 }
 
-std::string DoorSysLines(const std::string& speed, const std::string& node, const std::string& level,
-                         const std::string& graphics) {
-  std::vector<std::string> lines(52, "");
-  lines[1] = speed;
-  lines[3] = node;
-  lines[9] = "Jane Doe";
-  lines[14] = level;
-  lines[19] = graphics;
-  return Text(lines);
+std::string DoorSysWith(const std::string& speed, const std::string& node, const std::string& level,
+                        const std::string& graphics) {
+  return DoorSysLines({{2, speed}, {4, node}, {10, "Jane Doe"}, {15, level}, {20, graphics}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,13 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"DoorSysMixedLineEnds", 'S', Fixture("stevet11-space-ace/DOOR.SYS"),
                  {"BEAN ZILLA", "Sysop", "BBS Archives", 1, 99, 38400, 1}},
         // DOOR.SYS's graphics words, and numbers that are not.
-        TextCase{"DoorSysNoGraphics", 'S', DoorSysLines("2400", "3", "20", "NG"),
+        TextCase{"DoorSysNoGraphics", 'S', DoorSysWith("2400", "3", "20", "NG"),
                  {"Jane Doe", "", "", 3, 20, 2400, 0}},
-        TextCase{"DoorSysSevenBitCaller", 'S', DoorSysLines("2400", "3", "20", "7E"),
+        TextCase{"DoorSysSevenBitCaller", 'S', DoorSysWith("2400", "3", "20", "7E"),
                  {"Jane Doe", "", "", 3, 20, 2400, 0}},
-        TextCase{"DoorSysRip", 'S', DoorSysLines("2400", "3", "20", "rip"),
+        TextCase{"DoorSysRip", 'S', DoorSysWith("2400", "3", "20", "rip"),
                  {"Jane Doe", "", "", 3, 20, 2400, 1}},
-        TextCase{"DoorSysOddValuesStayUnknown", 'S', DoorSysLines("fast", "-1", "", "COLOUR"),
+        TextCase{"DoorSysOddValuesStayUnknown", 'S', DoorSysWith("fast", "-1", "", "COLOUR"),
                  {"Jane Doe", "", "", 0, 0, 0, -1}},
         // DORINFOn.DEF.
         TextCase{"DorInfoRemote", 'R', Fixture("UnaClocker-Jezebel/DORINFO1.DEF"),

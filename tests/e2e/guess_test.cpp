@@ -8,6 +8,7 @@
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/door_sys.h"
 #include "tests/support/folders.h"
 
 namespace {
@@ -18,27 +19,10 @@ const std::string kAgain = "Play again? [Y/n] ";
 // A 52-line DOOR.SYS for JANE DOE on COM1 at node 3, 45 minutes offered,
 // with the graphics flag given.
 std::string DoorSys(const std::string& graphics) {
-  std::string text;
-  for (int n = 1; n <= 52; ++n) {
-    std::string line;
-    switch (n) {
-      case 1: line = "COM1:"; break;
-      case 2: line = "38400"; break;
-      case 4: line = "3"; break;
-      case 10: line = "JANE DOE"; break;
-      case 11: line = "Springfield"; break;
-      case 15: line = "30"; break;
-      case 19: line = "45"; break;
-      case 20: line = graphics; break;
-      case 21: line = "24"; break;
-      default: break;
-    }
-    text += line + "\r\n";
-  }
-  return text;
+  return DoorSysLines({{1, "COM1:"}, {2, "38400"}, {4, "3"}, {10, "JANE DOE"}, {11, "Springfield"},
+                       {15, "30"}, {19, "45"}, {20, graphics}, {21, "24"}});
 }
 
-// Either end of the door that plays: a caller's line or the sysop's keyboard.
 // Text no door sends: waiting for it reads for the whole time given.
 const std::string kNever = "\x01\x02\x03 never sent";
 

@@ -13,6 +13,7 @@
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/door_sys.h"
 #include "tests/support/drop_file_test.h"
 #include "tests/support/folders.h"
 
@@ -25,20 +26,8 @@ struct DoorSysFields {
 // A 52-line DOOR.SYS for JANE DOE of Springfield, handle Night Owl, 45
 // minutes offered.
 std::string DoorSys(const DoorSysFields& f) {
-  std::vector<std::string> lines(52, "");
-  lines[0] = f.port;
-  lines[1] = f.speed;
-  lines[3] = f.node;
-  lines[9] = "JANE DOE";
-  lines[10] = "Springfield";
-  lines[14] = f.level;
-  lines[18] = "45";
-  lines[19] = f.graphics;
-  lines[20] = f.page;
-  lines[35] = "Night Owl";
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
+  return DoorSysLines({{1, f.port}, {2, f.speed}, {4, f.node}, {10, "JANE DOE"}, {11, "Springfield"},
+                       {15, f.level}, {19, "45"}, {20, f.graphics}, {21, f.page}, {36, "Night Owl"}});
 }
 
 // kit_door showing `show`, in the folder, with the switches and environment.

@@ -342,13 +342,6 @@ void TakeNumber(std::int32_t& destination, std::string_view text) {
   if (LeadingNumber(text, number)) destination = number;
 }
 
-// A fixed-width text field of a record: its bytes up to a NUL, without the
-// blanks around them.
-std::string_view RecordText(const std::uint8_t* bytes, std::size_t offset, std::size_t length) {
-  std::string_view text(reinterpret_cast<const char*>(bytes) + offset, length);
-  return Trimmed(text.substr(0, text.find('\0')));
-}
-
 int HexValue(char c) {
   c = UpperCase(c);
   if (c >= '0' && c <= '9') return c - '0';
@@ -377,6 +370,7 @@ void ParseRecordDropCaller(char kind, const std::uint8_t* data, std::size_t size
   fields = DropCallerFields{};
   const RecordBytes record(data, size);
   const std::uint8_t* bytes = record.bytes;
+  Text39 speed;
   switch (kind) {
     case 'P':
       if (bytes[11] == 'Y') {
@@ -384,21 +378,23 @@ void ParseRecordDropCaller(char kind, const std::uint8_t* data, std::size_t size
       } else if (bytes[11] == 'N' || bytes[11] == '7') {
         fields.AnsiKnown = true;
       }
-      TakeBaud(RecordText(bytes, 18, 5), BaudNumber, fields);
+      TakeTextField(speed, bytes, 18, 5);
+      TakeBaud(speed.View(), BaudNumber, fields);
       if (bytes[111] != ' ' && bytes[111] != 0) fields.Node = bytes[111];
       break;
-    case 'O': {
-      std::string_view alias = RecordText(bytes, 0, 36);
-      std::string_view name = RecordText(bytes, 104, 32);
-      if (!alias.empty() && !name.empty()) {
-        fields.Alias = alias;
-        fields.RealName = name;
+    case 'O':
+      // The same fields as start-up's name and caller info, read the same way.
+      TakeTextField(fields.Alias, bytes, 0, 36);
+      TakeTextField(fields.RealName, bytes, 104, 32);
+      if (fields.Alias.Empty() || fields.RealName.Empty()) {
+        fields.Alias.Clear();
+        fields.RealName.Clear();
       }
       break;
-    }
     case '1':
     case '7':
-      TakeBaud(RecordText(bytes, 10, 4), BaudNumber, fields);
+      TakeTextField(speed, bytes, 10, 4);
+      TakeBaud(speed.View(), BaudNumber, fields);
       if (bytes[56] == '-' && bytes[57] == '1') {
         fields.AnsiKnown = fields.Ansi = true;
       } else if (bytes[56] == ' ' && bytes[57] == '0') {

@@ -46,17 +46,22 @@ endif()
 
 install(TARGETS quillbox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 
-# Manual pages are installed compressed, as man-db and Debian expect them.
+# Manual pages are installed compressed, as man-db and Debian expect them:
+# docs/quillbox.<section> into the section's folder, with the component.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
-set(QUILLBOX_MANPAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/quillbox.1.gz)
-add_custom_command(
-  OUTPUT ${QUILLBOX_MANPAGE_GZ}
-  COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${PROJECT_SOURCE_DIR}/docs/quillbox.1 > ${QUILLBOX_MANPAGE_GZ}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/quillbox.1
-  COMMENT "Compressing the manual page quillbox(1)"
-  VERBATIM)
-add_custom_target(quillbox_manpage ALL DEPENDS ${QUILLBOX_MANPAGE_GZ})
-install(FILES ${QUILLBOX_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+function(quillbox_manual_page section component)
+  set(page ${PROJECT_SOURCE_DIR}/docs/quillbox.${section})
+  set(compressed ${CMAKE_CURRENT_BINARY_DIR}/quillbox.${section}.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${page} > ${compressed}
+    DEPENDS ${page}
+    COMMENT "Compressing the manual page quillbox(${section})"
+    VERBATIM)
+  add_custom_target(quillbox_manpage_${section} ALL DEPENDS ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
+endfunction()
+quillbox_manual_page(1 program)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 
 # FERNWICK.DOC, the installation guide the start-up error report names: the
@@ -120,18 +125,10 @@ configure_file(cmake/quillbox.pc.in ${CMAKE_CURRENT_BINARY_DIR}/quillbox.pc @ONL
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quillbox.pc DESTINATION ${QUILLBOX_PKGCONFIG_DIR}
   COMPONENT development)
 
-# The door author's manual page, section 3, compressed, and the guide it is
-# the source of (scripts/door-guide keeps docs/writing-a-door.md made from
-# it), with the example doors, in the -dev package's documentation folder.
-set(QUILLBOX_KIT_MANPAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/quillbox.3.gz)
-add_custom_command(
-  OUTPUT ${QUILLBOX_KIT_MANPAGE_GZ}
-  COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${PROJECT_SOURCE_DIR}/docs/quillbox.3 > ${QUILLBOX_KIT_MANPAGE_GZ}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/quillbox.3
-  COMMENT "Compressing the manual page quillbox(3)"
-  VERBATIM)
-add_custom_target(quillbox_kit_manpage ALL DEPENDS ${QUILLBOX_KIT_MANPAGE_GZ})
-install(FILES ${QUILLBOX_KIT_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
+# The door author's manual page, section 3, and the guide it is the source
+# of (scripts/door-guide keeps docs/writing-a-door.md made from it), with
+# the example doors, in the -dev package's documentation folder.
+quillbox_manual_page(3 development)
 set(QUILLBOX_DEV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillbox-dev)
 install(FILES docs/writing-a-door.md DESTINATION ${QUILLBOX_DEV_DOCDIR} COMPONENT development)
 install(DIRECTORY examples/greeter examples/guess DESTINATION ${QUILLBOX_DEV_DOCDIR}/examples

@@ -6,6 +6,9 @@
 #                             terminfo or iconv
 #   platform/host/host.h      only inside platform/ and tests/support/ (tests
 #                             reach the host through the test host)
+#   kit/quillbox/door.h       the door kit's one public header: the C++
+#                             standard library only; doors include it as
+#                             <quillbox/door.h>, as from an installed kit
 # platform/host/, tests/, fuzz/ and bench/ are the host's and may include
 # what they need.
 # Run as: cmake -DTOP=<source folder> -P cmake/layer_check.cmake
@@ -35,7 +38,11 @@ foreach(source ${sources})
   foreach(line ${includes})
     if(line MATCHES "<([^>]+)>")
       set(header ${CMAKE_MATCH_1})
-      if(NOT host_side)
+      set(public_header FALSE)
+      if(header STREQUAL "quillbox/door.h" AND NOT source MATCHES "^(core/|kit/quillbox/)")
+        set(public_header TRUE)
+      endif()
+      if(NOT host_side AND NOT public_header)
         list(FIND standard_headers ${header} known)
         if(known EQUAL -1)
           string(APPEND failures "  ${source}: <${header}> belongs to the host (platform/host/)\n")
@@ -48,6 +55,9 @@ foreach(source ${sources})
       endif()
       if(header STREQUAL "platform/host/host.h" AND NOT source MATCHES "^(platform|tests/support)/")
         string(APPEND failures "  ${source}: \"${header}\" is the platform's own wiring\n")
+      endif()
+      if(source STREQUAL "kit/quillbox/door.h")
+        string(APPEND failures "  ${source}: \"${header}\": the public header stands on the standard library alone\n")
       endif()
     endif()
   endforeach()

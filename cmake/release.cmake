@@ -1,8 +1,26 @@
 # Installing and packaging: the program with its manual page, README,
-# installation guide (FERNWICK.DOC) and systemd units, and the door library
-# (static libraries, public headers, CMake package config) for other doors;
-# each package with its copyright file and changelog. Included from the top
-# CMakeLists.txt.
+# installation guide (FERNWICK.DOC) and systemd units, and the door kit for
+# other doors (its one header, static libraries, CMake package, pkg-config
+# file, manual page, guide and examples); each package with its copyright
+# file and changelog. Included from the top CMakeLists.txt.
+
+# Debian keeps libraries in the multiarch folder (lib/x86_64-linux-gnu),
+# where the compiler, pkg-config and CMake look under /usr and /usr/local
+# alike. GNUInstallDirs chooses it for the prefix /usr alone, but the
+# packages install under /usr whatever prefix the build was configured
+# with; so the kit's libraries go there whenever the compiler names its
+# architecture, unless CMAKE_INSTALL_LIBDIR is given. A build folder that
+# GNUInstallDirs set to plain "lib" before is moved over once.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  get_property(quillbox_libdir_type CACHE CMAKE_INSTALL_LIBDIR PROPERTY TYPE)
+  if(NOT DEFINED CMAKE_INSTALL_LIBDIR OR (NOT DEFINED QUILLBOX_MULTIARCH_LIBDIR
+      AND CMAKE_INSTALL_LIBDIR STREQUAL "lib" AND NOT quillbox_libdir_type STREQUAL "UNINITIALIZED"))
+    set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE PATH
+      "Object code libraries (lib/${CMAKE_LIBRARY_ARCHITECTURE})" FORCE)
+  endif()
+  set(QUILLBOX_MULTIARCH_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE INTERNAL
+    "The multiarch library folder, once chosen")
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -28,17 +46,22 @@ endif()
 
 install(TARGETS quillbox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 
-# Manual pages are installed compressed, as man-db and Debian expect them.
+# Manual pages are installed compressed, as man-db and Debian expect them:
+# docs/quillbox.<section> into the section's folder, with the component.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
-set(QUILLBOX_MANPAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/quillbox.1.gz)
-add_custom_command(
-  OUTPUT ${QUILLBOX_MANPAGE_GZ}
-  COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${PROJECT_SOURCE_DIR}/docs/quillbox.1 > ${QUILLBOX_MANPAGE_GZ}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/quillbox.1
-  COMMENT "Compressing the manual page quillbox(1)"
-  VERBATIM)
-add_custom_target(quillbox_manpage ALL DEPENDS ${QUILLBOX_MANPAGE_GZ})
-install(FILES ${QUILLBOX_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+function(quillbox_manual_page section component)
+  set(page ${PROJECT_SOURCE_DIR}/docs/quillbox.${section})
+  set(compressed ${CMAKE_CURRENT_BINARY_DIR}/quillbox.${section}.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${page} > ${compressed}
+    DEPENDS ${page}
+    COMMENT "Compressing the manual page quillbox(${section})"
+    VERBATIM)
+  add_custom_target(quillbox_manpage_${section} ALL DEPENDS ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
+endfunction()
+quillbox_manual_page(1 program)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 
 # FERNWICK.DOC, the installation guide the start-up error report names: the
@@ -60,38 +83,28 @@ install(FILES ${QUILLBOX_GUIDE} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT pr
 install(FILES systemd/quillbox.socket systemd/quillbox@.service
   DESTINATION lib/systemd/system COMPONENT program)
 
-# ---------------------------------------------------------------- the door library
+# ---------------------------------------------------------------- the door kit
 
+# A door includes <quillbox/door.h> and links quillbox::kit, which brings
+# the library under it: the door library, the virtual PC and the cores, each
+# a static library named for the project, and the system's libtinfo by name.
+# Only the kit's header is installed: the library underneath, its session
+# record, its serial driver and the PC's ports and vectors stay inside.
+set_target_properties(quillbox_kit PROPERTIES OUTPUT_NAME quillbox-kit EXPORT_NAME kit)
+set_target_properties(door PROPERTIES OUTPUT_NAME quillbox-door EXPORT_NAME door)
+set_target_properties(door_platform PROPERTIES OUTPUT_NAME quillbox-pc EXPORT_NAME pc)
+set_target_properties(quillbox_core PROPERTIES OUTPUT_NAME quillbox-core EXPORT_NAME core)
 add_library(quillbox::door ALIAS door)
-add_library(quillbox::door_platform ALIAS door_platform)
+add_library(quillbox::pc ALIAS door_platform)
 add_library(quillbox::core ALIAS quillbox_core)
+target_include_directories(quillbox_kit PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+install(FILES kit/quillbox/door.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillbox COMPONENT development)
 
-# The headers keep their source layout under include/quillbox, so the
-# library's own includes ("core/text.h") resolve there as in the tree.
-set(QUILLBOX_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/quillbox)
-target_include_directories(quillbox_core PUBLIC $<INSTALL_INTERFACE:${QUILLBOX_INCLUDE_DIR}>)
-
-# Only what a door program calls: start-up, its error report and the
-# session record, caller output and input, the link, screen control, the
-# sysop's keys, the timer and file tests, the PC's process and file
-# services and the bounded text. The serial driver, the drop-file readers,
-# the platform's devices, BIOS and ports, and its host wiring stay inside.
-set(QUILLBOX_PUBLIC_HEADERS
-  core/text.h core/text_lines.h core/numbers.h
-  platform/pc.h platform/dos.h
-  door/startup/door_init.h door/startup/init_arguments.h door/startup/session.h
-  door/startup/fatal_error.h
-  door/common/ticks.h door/common/file_probes.h
-  door/link/caller_output.h door/link/caller_input.h door/link/local_keys.h
-  door/link/link_port.h door/link/carrier.h door/link/timeout_exit.h door/link/screen.h
-  door/link/sysop_keys.h)
-foreach(header ${QUILLBOX_PUBLIC_HEADERS})
-  get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${header} DESTINATION ${QUILLBOX_INCLUDE_DIR}/${folder} COMPONENT development)
-endforeach()
-
-install(TARGETS door door_platform quillbox_core EXPORT quillbox-targets
+install(TARGETS quillbox_kit door door_platform quillbox_core EXPORT quillbox-targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+
+# The CMake package: every path in it is relative to where it lies, so a
+# prefix moved elsewhere still works.
 set(QUILLBOX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/quillbox)
 install(EXPORT quillbox-targets NAMESPACE quillbox:: DESTINATION ${QUILLBOX_CMAKE_DIR}
   COMPONENT development)
@@ -104,8 +117,21 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quillbox-config.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/quillbox-config-version.cmake
   DESTINATION ${QUILLBOX_CMAKE_DIR} COMPONENT development)
 
-install(FILES docs/writing-a-door.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
-install(DIRECTORY examples/greeter DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+# The pkg-config file finds the prefix from where it lies too.
+set(QUILLBOX_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH QUILLBOX_PKGCONFIG_TO_PREFIX /${QUILLBOX_PKGCONFIG_DIR} /)
+string(REGEX REPLACE "/$" "" QUILLBOX_PKGCONFIG_TO_PREFIX "${QUILLBOX_PKGCONFIG_TO_PREFIX}")
+configure_file(cmake/quillbox.pc.in ${CMAKE_CURRENT_BINARY_DIR}/quillbox.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quillbox.pc DESTINATION ${QUILLBOX_PKGCONFIG_DIR}
+  COMPONENT development)
+
+# The door author's manual page, section 3, and the guide it is the source
+# of (scripts/door-guide keeps docs/writing-a-door.md made from it), with
+# the example doors, in the -dev package's documentation folder.
+quillbox_manual_page(3 development)
+set(QUILLBOX_DEV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillbox-dev)
+install(FILES docs/writing-a-door.md DESTINATION ${QUILLBOX_DEV_DOCDIR} COMPONENT development)
+install(DIRECTORY examples/greeter examples/guess DESTINATION ${QUILLBOX_DEV_DOCDIR}/examples
   COMPONENT development)
 
 # ---------------------------------------------------------------- licence and changelog
@@ -144,7 +170,7 @@ add_custom_target(quillbox_package_docs ALL DEPENDS ${QUILLBOX_COPYRIGHT} ${QUIL
 install(FILES ${QUILLBOX_COPYRIGHT} ${QUILLBOX_CHANGELOG}.gz
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillbox COMPONENT program)
 install(FILES ${QUILLBOX_COPYRIGHT} ${QUILLBOX_CHANGELOG}.gz
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillbox-dev COMPONENT development)
+  DESTINATION ${QUILLBOX_DEV_DOCDIR} COMPONENT development)
 
 # ---------------------------------------------------------------- Debian packages
 
@@ -179,11 +205,13 @@ socket, mirrored on the sysop's local screen.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME quillbox-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libncurses-dev")
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "BBS door library of QUILLBOX (static library and headers)
-The door library under QUILLBOX, for writing other BBS doors in C++20:
-command line and drop-file start-up, caller input and output over an
-interrupt-fed UART driver on a small virtual PC, the sysop's keys and
-screen control. With a CMake package (find_package(quillbox)), a guide
-and an example door.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "BBS door kit of QUILLBOX (static libraries and header)
+The door kit under QUILLBOX, for writing other BBS doors in C++: one
+header and its static libraries for the BBS's command line and fourteen
+drop-file kinds, the caller on a serial line, a pty, a socket or standard
+input and output, mirrored on the sysop's screen, keys from both sides,
+colours, paging, a status line, the time limit and the sysop's keys.
+With a CMake package (find_package(quillbox)), a pkg-config file, the
+quillbox(3) manual page, a guide and two example doors.")
 
 include(CPack)

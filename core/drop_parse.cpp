@@ -248,3 +248,184 @@ void ParseFixedDrop(const std::uint8_t* data, std::size_t size, FixedDropFields&
   fields.Minutes = WholeMinutes(MbfSingleToReal(record.bytes + 76), false);
   fields.CallerLocal = record.bytes[10] == 'L';
 }
+
+// ------------------------------------------------- the caller's other fields
+
+namespace {
+
+// How a kind's graphics line says whether the caller has ANSI.
+enum DropAnsiWords : std::uint8_t {
+  AnsiGraphicsMode,  // DOOR.SYS: "GR" or "RIP" yes, "NG" or "7E" (7 bits, even parity) no
+  AnsiNumber,        // 0 no, any other number yes (DORINFOn.DEF: 1 ANSI, 2 AVATAR, 3 both)
+  AnsiColorMono,     // "COLOR" yes, "MONO" no
+  AnsiTrueFalse,     // "TRUE" yes, "FALSE" no
+};
+
+// How a kind's speed line gives the speed.
+enum DropBaudForm : std::uint8_t {
+  BaudNumber,        // the number in front ("0" or no number: local)
+  BaudCallInfoCode,  // CALLINFO.BBS: 1 300, 2 1200, 0 2400, 3 9600, 4 19200, 5 local
+};
+
+struct TextCallerKind {
+  char letter;
+  std::uint8_t realName, alias, location, node, security, baud, ansi;  // line numbers, NoLine for none
+  DropBaudForm baudForm;
+  DropAnsiWords ansiWords;
+};
+
+const TextCallerKind kTextCallerKinds[] = {
+    {'4', 3, 2, NoLine, NoLine, 11, 20, 14, BaudNumber, AnsiNumber},           // CHAIN.TXT
+    {'6', NoLine, NoLine, 32, 24, 11, 5, 10, BaudNumber, AnsiTrueFalse},       // SFDOORS.DAT
+    {'R', NoLine, NoLine, 9, NoLine, 11, 5, 10, BaudNumber, AnsiNumber},       // DORINFOn.DEF
+    {'S', 10, 36, 11, 4, 15, 2, 20, BaudNumber, AnsiGraphicsMode},             // DOOR.SYS
+    {'W', NoLine, NoLine, 3, 35, 4, 2, 6, BaudCallInfoCode, AnsiColorMono},    // CALLINFO.BBS
+};
+
+// The number a field begins with, after blanks: at most nine digits, so it
+// fits; false when no digit comes first.
+bool LeadingNumber(std::string_view text, std::int32_t& value) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  std::int32_t number = 0;
+  std::size_t digits = 0;
+  while (digits < text.size() && digits < 9 && text[digits] >= '0' && text[digits] <= '9') {
+    number = number * 10 + (text[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0) return false;
+  value = number;
+  return true;
+}
+
+bool SameWord(std::string_view text, std::string_view word) {
+  text = Trimmed(text);
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (UpperCase(text[i]) != word[i]) return false;
+  }
+  return true;
+}
+
+// The graphics flag, when the text says yes or no in the kind's words.
+void TakeAnsi(std::string_view text, DropAnsiWords words, DropCallerFields& f) {
+  int answer = -1;  // -1: says neither
+  std::int32_t number = 0;
+  switch (words) {
+    case AnsiGraphicsMode:
+      if (SameWord(text, "GR") || SameWord(text, "RIP")) answer = 1;
+      if (SameWord(text, "NG") || SameWord(text, "7E")) answer = 0;
+      break;
+    case AnsiNumber:
+      if (LeadingNumber(text, number)) answer = number != 0 ? 1 : 0;
+      break;
+    case AnsiColorMono:
+      if (SameWord(text, "COLOR")) answer = 1;
+      if (SameWord(text, "MONO")) answer = 0;
+      break;
+    case AnsiTrueFalse:
+      if (SameWord(text, "TRUE")) answer = 1;
+      if (SameWord(text, "FALSE")) answer = 0;
+      break;
+  }
+  if (answer < 0) return;
+  f.AnsiKnown = true;
+  f.Ansi = answer == 1;
+}
+
+void TakeBaud(std::string_view text, DropBaudForm form, DropCallerFields& f) {
+  std::int32_t number = 0;
+  if (!LeadingNumber(text, number)) return;  // "KB", "Local": local, which is 0 already
+  if (form == BaudNumber) {
+    f.Baud = number;
+    return;
+  }
+  constexpr std::int32_t kCallInfoSpeeds[] = {2400, 300, 1200, 9600, 19200, 0};
+  if (number >= 0 && number <= 5) f.Baud = kCallInfoSpeeds[number];
+}
+
+// A whole-line text field, without the blanks around it.
+void TakeText(Text39& destination, std::string_view text) { destination = Trimmed(text); }
+
+void TakeNumber(std::int32_t& destination, std::string_view text) {
+  std::int32_t number = 0;
+  if (LeadingNumber(text, number)) destination = number;
+}
+
+int HexValue(char c) {
+  c = UpperCase(c);
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void ParseTextDropCaller(char kind, DropLineSource lines, void* context, DropCallerFields& fields) {
+  fields = DropCallerFields{};
+  for (const TextCallerKind& k : kTextCallerKinds) {
+    if (k.letter != kind) continue;
+    if (k.realName != NoLine) TakeText(fields.RealName, lines(context, k.realName).View());
+    if (k.alias != NoLine) TakeText(fields.Alias, lines(context, k.alias).View());
+    if (k.location != NoLine) TakeText(fields.Location, lines(context, k.location).View());
+    if (k.node != NoLine) TakeNumber(fields.Node, lines(context, k.node).View());
+    if (k.security != NoLine) TakeNumber(fields.Security, lines(context, k.security).View());
+    if (k.baud != NoLine) TakeBaud(lines(context, k.baud).View(), k.baudForm, fields);
+    if (k.ansi != NoLine) TakeAnsi(lines(context, k.ansi).View(), k.ansiWords, fields);
+    return;
+  }
+}
+
+void ParseRecordDropCaller(char kind, const std::uint8_t* data, std::size_t size, DropCallerFields& fields) {
+  fields = DropCallerFields{};
+  const RecordBytes record(data, size);
+  const std::uint8_t* bytes = record.bytes;
+  Text39 speed;
+  switch (kind) {
+    case 'P':
+      if (bytes[11] == 'Y') {
+        fields.AnsiKnown = fields.Ansi = true;
+      } else if (bytes[11] == 'N' || bytes[11] == '7') {
+        fields.AnsiKnown = true;
+      }
+      TakeTextField(speed, bytes, 18, 5);
+      TakeBaud(speed.View(), BaudNumber, fields);
+      if (bytes[111] != ' ' && bytes[111] != 0) fields.Node = bytes[111];
+      break;
+    case 'O':
+      // The same fields as start-up's name and caller info, read the same way.
+      TakeTextField(fields.Alias, bytes, 0, 36);
+      TakeTextField(fields.RealName, bytes, 104, 32);
+      if (fields.Alias.Empty() || fields.RealName.Empty()) {
+        fields.Alias.Clear();
+        fields.RealName.Clear();
+      }
+      break;
+    case '1':
+    case '7':
+      TakeTextField(speed, bytes, 10, 4);
+      TakeBaud(speed.View(), BaudNumber, fields);
+      if (bytes[56] == '-' && bytes[57] == '1') {
+        fields.AnsiKnown = fields.Ansi = true;
+      } else if (bytes[56] == ' ' && bytes[57] == '0') {
+        fields.AnsiKnown = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+std::int32_t DropNodeFromFileName(char kind, std::string_view fileName) {
+  // DorInfo<digit>.Def, LastUS<hex><hex>.Dat.
+  if (kind == 'R' && fileName.size() == 12 && SameWord(fileName.substr(0, 7), "DORINFO") &&
+      SameWord(fileName.substr(8), ".DEF")) {
+    return fileName[7] >= '0' && fileName[7] <= '9' ? fileName[7] - '0' : 0;
+  }
+  if (kind == 'O' && fileName.size() == 12 && SameWord(fileName.substr(0, 6), "LASTUS") &&
+      SameWord(fileName.substr(8), ".DAT")) {
+    int high = HexValue(fileName[6]);
+    int low = HexValue(fileName[7]);
+    if (high >= 0 && low >= 0) return high * 16 + low;
+  }
+  return 0;
+}

@@ -15,6 +15,11 @@
 //   and trailing-space rule) before it is joined to another or cut to its
 //   39 characters, since it goes to the sysop's status line and into the
 //   thought file. 80h-FFh stay.
+// - Beside the fields start-up takes, many kinds say more of the caller
+//   (node, access level, real name and handle, location, line speed,
+//   graphics). Those are parsed on their own, for a door that asks, from
+//   lines or bytes start-up never reads, and best effort: a field the kind
+//   does not hold or that does not parse is left unknown, never an error.
 #pragma once
 
 #include <cstddef>
@@ -140,3 +145,52 @@ struct FixedDropFields {
 
 // Parses PCBoard.Sys of the old layout (/1) or Auntie.Sys (/7).
 void ParseFixedDrop(const std::uint8_t* bytes, std::size_t size, FixedDropFields& fields);
+
+// ------------------------------------------------- the caller's other fields
+
+// What a drop file says of the caller beyond the fields above. Each field
+// keeps its value here when the kind does not hold it or its text does not
+// parse.
+struct DropCallerFields {
+  Text39 RealName;             // the real name, where the kind keeps one beside a handle
+  Text39 Alias;                // the handle, where the kind keeps one
+  Text39 Location;             // where the caller calls from ("city, state")
+  std::int32_t Node = 0;       // the BBS's node number; 0 unknown
+  std::int32_t Security = 0;   // the caller's access level; 0 unknown
+  std::int32_t Baud = 0;       // the line's speed in bit/s; 0 local or unknown
+  bool AnsiKnown = false;      // the kind has a graphics flag and it said yes or no
+  bool Ansi = false;           // the caller's terminal takes ANSI
+};
+
+// The fields of a text kind (its switch letter, upper case), asking the line
+// source for the lines that hold them; a kind with none asks for nothing.
+//   DOOR.SYS (/S):     2 speed, 4 node, 10 real name, 11 location,
+//                      15 level, 20 graphics "GR" or "RIP" / "NG" or "7E",
+//                      36 handle (the 52-line form)
+//   DORINFOn.DEF (/R): 5 speed ("38400 BAUD,N,8,1"), 9 location,
+//                      10 graphics 0 / 1 and up, 11 level
+//   CHAIN.TXT (/4):    2 handle, 3 real name, 11 level, 14 graphics 1 / 0,
+//                      20 speed ("KB": local)
+//   CALLINFO.BBS (/W): 2 speed code, 3 location, 4 level,
+//                      6 "COLOR" / "MONO", 35 node
+//   SFDOORS.DAT (/6):  5 speed, 10 "TRUE" / "FALSE", 11 level, 24 node,
+//                      32 location
+// Numbers are the leading digits of a line (blanks before them ignored).
+void ParseTextDropCaller(char kind, DropLineSource lines, void* context, DropCallerFields& fields);
+
+// The fields of a record kind ('P', 'O', '1', '7') from the file's first
+// bytes (size of them; the rest reads as 0).
+//   PCBOARD.SYS (/P):  11 graphics 'Y' / 'N' or '7', 18 connect speed
+//                      (5 characters, "Local"), 111 node (a byte; blank
+//                      without a network)
+//   LASTUSER.DAT (/O): the text at 0 is the handle and the name at 104 the
+//                      real name, when both are there
+//   PCBOARD.SYS (/1) and AUNTIE.SYS (/7): 10 speed (4 characters, "Loca"),
+//                      56 graphics "-1" / " 0"
+void ParseRecordDropCaller(char kind, const std::uint8_t* bytes, std::size_t size,
+                           DropCallerFields& fields);
+
+// The node number a numbered kind carries in its file name: the digit of
+// DORINFOn.DEF (/R) or the two hexadecimal digits of LASTUSnn.DAT (/O),
+// matched without regard to case; 0 for any other name or kind.
+std::int32_t DropNodeFromFileName(char kind, std::string_view fileName);

@@ -16,10 +16,10 @@ void MoveTo(ScreenModel& s, unsigned row, unsigned col) {
   s.WrapPending = false;
 }
 
-// IND-like line feed: one row down, scrolling at the bottom (the model keeps
-// no text, so a scroll leaves the cursor on the last row).
+// IND-like line feed: one row down, scrolling at the bottom of the scrolling
+// rows (the model keeps no text, so a scroll leaves the cursor where it is).
 void LineFeed(ScreenModel& s) {
-  if (s.Row < kLastRow) ++s.Row;
+  if (s.Row != s.ScrollBottom && s.Row < kLastRow) ++s.Row;
   s.WrapPending = false;
 }
 
@@ -149,6 +149,10 @@ void ScreenModelCursor(const ScreenModel& s, std::uint8_t& row, std::uint8_t& co
 }
 
 void ScreenModelSetCursor(ScreenModel& s, std::uint8_t row, std::uint8_t col) { MoveTo(s, row, col); }
+
+void ScreenModelSetScrollRows(ScreenModel& s, std::uint8_t bottom) {
+  s.ScrollBottom = bottom < kLastRow ? bottom : kLastRow;
+}
 
 std::size_t ScreenModelPositionSequence(std::uint8_t row, std::uint8_t col, char* out, std::size_t cap) {
   char buffer[12];

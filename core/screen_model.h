@@ -30,6 +30,12 @@
 //   cursor where it is, so the console writes a home after it); CSI K and
 //   SGR do not move it. Every sequence the PC's console drops (an OSC
 //   title, a DSR, ESC 7, a private mode) has no effect here either.
+// - The rows that scroll: the whole screen, unless ScreenModelSetScrollRows
+//   has kept the rows below a bottom row out (DECSTBM, which the caller
+//   writes). A line feed on that bottom row then scrolls the rows above it
+//   and the cursor stays; below it, a line feed moves down to row 24 and no
+//   further. The model follows the rows set through that call only: a
+//   DECSTBM in the text fed is consumed, as every other CSI.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +53,7 @@ struct ScreenModel {
   std::uint8_t SavedRow;     // saved cursor (CSI s), 0-based
   std::uint8_t SavedColumn;
   ConsoleParser Parser;      // where a sequence split across feeds stands
+  std::uint8_t ScrollBottom = kScreenRows - 1;  // the last row that scrolls, 0-based
 };
 
 // Row 0, column 0, saved cursor home, no wrap pending, no sequence begun.
@@ -58,6 +65,9 @@ void ScreenModelCursor(const ScreenModel& s, std::uint8_t& row, std::uint8_t& co
 // Places the cursor (BIOS interrupt 10h function 02h), clamped to the screen;
 // drops a pending wrap. The caller also writes the position sequence.
 void ScreenModelSetCursor(ScreenModel& s, std::uint8_t row, std::uint8_t col);
+// The scrolling rows end at bottom (0-based, at most 24; 24: the whole
+// screen). The cursor does not move.
+void ScreenModelSetScrollRows(ScreenModel& s, std::uint8_t bottom);
 // The bytes that move a real terminal's cursor to (row, col), 0-based:
 // ESC "[" row+1 ";" col+1 "H", decimal without padding, not clamped, no
 // terminator. Returns the length (at most 10), or 0 with nothing written

@@ -1,5 +1,6 @@
 // The binary drop-file parsers: the two record layouts and the fixed one
-// (PCBoard.Sys of old and Auntie.Sys), any bytes, straight from memory.
+// (PCBoard.Sys of old and Auntie.Sys), and the caller's other fields of
+// each, any bytes, straight from memory.
 // Input: [kind index] [unused] bytes...
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::uint8_t* bytes = data + 2;
   std::size_t count = size - 2;
+  DropCallerFields caller;
+  ParseRecordDropCaller("PO17"[data[0] % 4], bytes, count, caller);
+  FuzzCheckText(caller.RealName, "real name");
+  FuzzCheckText(caller.Alias, "alias");
+  if (caller.Node < 0 || caller.Node > 255 || caller.Baud < 0) FuzzFinding("a node or speed out of range");
   switch (data[0] % 5) {
     case 0:
     case 1:

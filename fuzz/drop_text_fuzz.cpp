@@ -1,4 +1,5 @@
-// The text drop-file parser, every kind, any bytes, straight from memory.
+// The text drop-file parser, every kind, and the caller's other fields
+// of each, any bytes, straight from memory.
 // Input: [kind index] [flags] bytes... With flag 2 or 4 (the command line
 // chose the port: /C or /L) the port line is not read.
 #include <cstddef>
@@ -29,11 +30,34 @@ Text255 LineOf(void* context, std::uint8_t n) {
   return line;
 }
 
+// Line n for the caller's other fields, which lie further down.
+Text255 AnyLineOf(void* context, std::uint8_t n) {
+  Lines& lines = *static_cast<Lines*>(context);
+  if (n < 1 || n > 36) FuzzFinding("a line no kind's other fields name");
+  TextBytes bytes{lines.data, lines.size};
+  Text255 line;
+  for (std::uint8_t i = 0; i < n; ++i) ReadTextLineFrom(bytes, TextLinesEndAtLf, line);
+  return line;
+}
+
+void CheckCallerFields(const DropCallerFields& f) {
+  FuzzCheckText(f.RealName, "real name");
+  FuzzCheckText(f.Alias, "alias");
+  FuzzCheckText(f.Location, "location");
+  if (f.Node < 0 || f.Security < 0 || f.Baud < 0) FuzzFinding("a negative number from a field");
+  if (!f.AnsiKnown && f.Ansi) FuzzFinding("an ANSI flag said without a field");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const TextDropLayout* layout = TextDropLayoutFor(kKinds[data[0] % sizeof kKinds]);
+  char kind = kKinds[data[0] % sizeof kKinds];
+  Lines any{data + 2, size - 2, 0};
+  DropCallerFields caller;
+  ParseTextDropCaller(kind, AnyLineOf, &any, caller);
+  CheckCallerFields(caller);
+  const TextDropLayout* layout = TextDropLayoutFor(kind);
   if (layout == nullptr) FuzzFinding("a kind without a layout");
   bool withPort = (data[1] & 6) == 0;
   Lines lines{data + 2, size - 2, 0};

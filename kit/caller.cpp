@@ -1,4 +1,7 @@
-// The caller as the drop file describes it.
+// The caller as the drop file describes it: start-up's fields from the
+// session, the others read again from the drop file once start-up is over.
+#include "core/drop_parse.h"
+#include "door/startup/drop_files.h"
 #include "door/startup/session.h"
 #include "kit/kit_internal.h"
 #include "quillbox/door.h"
@@ -16,6 +19,16 @@ void KitStarted() {
   caller.nameKnown = DoorSession.CallerNameKnown;
   caller.local = DoorSession.LocalOnly;
   caller.pageLength = DoorSession.PageLength;
+
+  DropCallerFields fields;
+  ReadDropCallerFields(fields);
+  caller.realName = std::string(fields.RealName.View());
+  caller.alias = std::string(fields.Alias.View());
+  caller.location = std::string(fields.Location.View());
+  caller.node = fields.Node;
+  caller.securityLevel = fields.Security;
+  caller.baud = fields.Baud;
+  if (fields.AnsiKnown) caller.ansi = fields.Ansi;
 }
 
 const Caller& TheCaller() { return caller; }

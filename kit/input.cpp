@@ -18,6 +18,7 @@
 #include "door/link/sysop_keys.h"
 #include "door/startup/session.h"
 #include "kit/input_internal.h"
+#include "kit/kit_internal.h"
 #include "platform/bios.h"
 #include "platform/idle.h"
 #include "platform/pc.h"
@@ -125,7 +126,7 @@ void AwaitSequence() {
 
 // The one path of every kit read. keys: the caller's sequences and the
 // sysop's extended keys come as Key values (ReadKey), or not (ReadByte).
-int NextKey(bool keys) {
+int WaitForKey(bool keys) {
   if (PcExitCode() >= 0) return 0;  // the door is ending: no key comes
   KitInstallInputHooks();
   KitWaitPass();
@@ -161,6 +162,14 @@ int NextKey(bool keys) {
     }
     return byte;
   }
+}
+
+// A key read, then handed to the door: the output's paging and the status
+// line learn of it first.
+int NextKey(bool keys) {
+  int key = WaitForKey(keys);
+  if (PcExitCode() < 0) KitKeyTaken();
+  return key;
 }
 
 }  // namespace
@@ -201,7 +210,12 @@ void KitDecoderDrain() {
   }
 }
 
-void KitInstallInputHooks() { DoorSysopKeyHook = LibrarySysopKey; }
+// Both hooks run only inside the kit's reads: a door that never reads
+// through the kit (QUILLBOX) never has them.
+void KitInstallInputHooks() {
+  DoorSysopKeyHook = LibrarySysopKey;
+  DoorWaitHook = KitWaitPass;
+}
 
 void KitInputReset() {
   KitInput = KitInputRecord{};

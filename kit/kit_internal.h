@@ -1,6 +1,8 @@
 // The kit's own wiring between its files. Not installed.
 #pragma once
 
+#include <string_view>
+
 #include "quillbox/door.h"
 
 namespace quillbox {
@@ -16,5 +18,23 @@ extern KitEndRecord KitEnding;
 // Start has read the command line and the drop file and opened the line:
 // the kit's pieces take what they need from the session (caller.cpp).
 void KitStarted();
+
+// Every key the kit hands to the door passes here first (ReadByte, ReadKey,
+// ReadLine): the paging count starts again, output the caller stopped at
+// the "more" prompt flows again, and the status line is brought up to date.
+void KitKeyTaken();
+// The kit's key waits call this about once a second while no key comes:
+// the status line's time left stays current.
+void KitWaiting();
+
+// Output to both ends, of any length (DoorWrite takes 255 characters a
+// call), outside the paging count: the kit's own prompts and echoes.
+void KitSend(std::string_view text);
+// The sysop's status line, drawn again when what it shows has changed, or
+// always (the screen was cleared under it).
+void KitStatusLineRefresh(bool always);
+// The colours the kit set last, as the SGR sequence that sets them again
+// ("" when none was set): the status line puts them back after its own.
+std::string_view KitColorSequence();
 
 }  // namespace quillbox

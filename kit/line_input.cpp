@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/link/caller_output.h"
 #include "kit/input_internal.h"
+#include "kit/kit_internal.h"
 #include "platform/bios.h"
 #include "platform/pc.h"
 #include "quillbox/door.h"
@@ -18,24 +18,15 @@ constexpr int kBackspace = 8;
 constexpr int kDelete = 127;
 constexpr int kEnter = 13;
 
-// DoorWrite takes 255 characters at a time.
-void WriteAll(std::string_view text) {
-  while (!text.empty()) {
-    std::string_view part = text.substr(0, 255);
-    DoorWrite(part, false);
-    text.remove_prefix(part.size());
-  }
-}
-
 // What the caller sees of the characters typed: themselves, the mask, or
 // nothing (echo off and no mask).
 bool Shown(const LineOptions& options) { return options.echo || options.mask != '\0'; }
 
 void Echo(std::string_view typed, const LineOptions& options) {
   if (options.echo) {
-    WriteAll(typed);
+    KitSend(typed);
   } else if (options.mask != '\0') {
-    WriteAll(std::string(typed.size(), options.mask));
+    KitSend(std::string(typed.size(), options.mask));
   }
 }
 
@@ -45,8 +36,8 @@ void KitMessageLine(std::string_view text) {
   std::uint8_t row = 0;
   std::uint8_t column = 0;
   BiosGetCursor(row, column);
-  if (column != 0) DoorWrite("", true);
-  DoorWrite(text, true);
+  if (column != 0) KitSend("\r\n");
+  KitSend(std::string(text) + "\r\n");
 }
 
 void KitRedrawLine() {
@@ -65,13 +56,13 @@ std::string ReadLine(const LineOptions& options) {
   while (PcExitCode() < 0) {
     int key = ReadKey();
     if (key == kEnter) {
-      DoorWrite("", true);
+      KitSend("\r\n");
       break;
     }
     if (key == kBackspace || key == kDelete) {
       if (line.empty()) continue;
       line.pop_back();
-      if (Shown(options)) DoorWrite("\b \b", false);
+      if (Shown(options)) KitSend("\b \b");
       continue;
     }
     // Control characters and the cursor and function keys are no text.

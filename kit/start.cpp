@@ -46,6 +46,7 @@ KitEndRecord KitEnding;
 
 void Start(int argc, char** argv, const DoorIdentity& identity) {
   PcStart(argc, argv);
+  if (!identity.program.empty()) PcSetReportName(identity.program);
   DoorSession.CallerName = "Sysop";
   CharSet extra;
   for (char c : identity.extraSwitches) extra.Add(static_cast<unsigned char>(c));

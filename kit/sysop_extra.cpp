@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/link/caller_output.h"
 #include "door/link/carrier.h"
 #include "door/link/local_keys.h"
 #include "door/link/serial.h"
@@ -13,6 +12,7 @@
 #include "door/link/timeout_exit.h"
 #include "door/startup/session.h"
 #include "kit/input_internal.h"
+#include "kit/kit_internal.h"
 #include "platform/bios.h"
 #include "platform/idle.h"
 #include "quillbox/door.h"
@@ -34,12 +34,12 @@ bool IsFunctionKey(int key) {
 // One key of the chat, from either side, shown at both ends.
 void ChatEcho(std::uint8_t key) {
   if (key == '\r') {
-    DoorWrite("", true);
+    KitSend("\r\n");
   } else if (key == 8 || key == 127) {
-    DoorWrite("\b \b", false);
+    KitSend("\b \b");
   } else if (key >= 32) {
     char c = static_cast<char>(key);
-    DoorWrite(std::string_view(&c, 1), false);
+    KitSend(std::string_view(&c, 1));
   }
 }
 

@@ -64,7 +64,7 @@ int MinutesLeft() {
 
 void EnforceTimeLimit(bool on) {
   KitInput.timeLimitOn = on;
-  DoorWaitHook = on ? KitWaitPass : nullptr;
+  KitInstallInputHooks();
 }
 
 void AddMinutes(int minutes) {
@@ -75,7 +75,10 @@ void AddMinutes(int minutes) {
 
 void KitWaitPass() {
   // Not while the sysop chats with the caller, nor once the door is ending.
-  if (!KitInput.timeLimitOn || KitInput.chatting || PcExitCode() >= 0) return;
+  if (KitInput.chatting || PcExitCode() >= 0) return;
+  // The status line's time left stays current while the door waits.
+  KitWaiting();
+  if (!KitInput.timeLimitOn) return;
   int left = MinutesLeft();
   if (left < 0) return;
   if (left == 0) TimeUsedUp();

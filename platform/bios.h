@@ -30,6 +30,12 @@ bool BiosKeyboardEnded();
 void BiosGetCursor(std::uint8_t& row, std::uint8_t& column);
 // Sets the cursor; a position sequence goes to the local screen.
 void BiosSetCursor(std::uint8_t row, std::uint8_t column);
+// The local screen scrolls rows 0 to bottom only (0-based; 24, the whole
+// screen, again): the rows below stay put, as a status line does. The
+// console's scroll region (DECSTBM, "\e[top;bottomr", or "\e[r" for the
+// whole screen) goes to the local screen, and the cursor is put back where
+// it was, as the region sequence homes it.
+void BiosSetScrollRows(std::uint8_t bottom);
 
 // The local screen (DOS standard output). Every write is checked: a failure
 // is fatal. The bytes may wait in a queue, which goes to the screen when it

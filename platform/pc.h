@@ -34,7 +34,9 @@ void PcAtExit(void (*hook)());
 // may look); -1 before.
 int PcExitCode();
 // A failed checked operation: a one-line report on the local screen, then
-// PcExit with PcFatalExitCode.
+// PcExit with PcFatalExitCode. The report begins with the program's name:
+// "QUILLBOX" unless a door has set its own.
+void PcSetReportName(std::string_view name);
 inline constexpr int PcFatalExitCode = 3;
 [[noreturn]] void PcFatal(std::string_view what);
 // A failed file service: PcFatal with "cannot <action> <file>: " and the

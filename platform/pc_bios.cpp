@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/key_decoder.h"
+#include "core/numbers.h"
 #include "core/screen_model.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
@@ -174,6 +175,18 @@ void BiosSetCursor(std::uint8_t row, std::uint8_t column) {
   std::size_t n = ScreenModelPositionSequence(row, column, sequence, sizeof sequence);
   ConsoleWrite(std::string_view(sequence, n));
   ScreenModelSetCursor(screen, row, column);
+}
+
+void BiosSetScrollRows(std::uint8_t bottom) {
+  std::uint8_t row, column;
+  ScreenModelCursor(screen, row, column);
+  // The region goes to the terminal beside the text, whose renderer lets
+  // no such sequence through: what the screen was given goes first.
+  PcStep();
+  ScreenFlush();
+  if (!Host.consoleScrollRows(bottom)) ScreenFailed();
+  ScreenModelSetScrollRows(screen, bottom);
+  BiosSetCursor(row, column);
 }
 
 void ConsoleWrite(std::string_view bytes) {

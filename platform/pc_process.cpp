@@ -25,6 +25,8 @@ bool terminalsRestored = false;
 
 std::uint32_t randomState = 0x2545F491u;  // fixed seed: the door never seeds from the clock
 
+Text39 reportName("QUILLBOX");  // the program's name in a fatal report
+
 }  // namespace
 
 void HostSetArguments(int argc, char** argv) {
@@ -88,6 +90,8 @@ void PcExit(int code) {
   std::abort();  // the host's exit does not come back
 }
 
+void PcSetReportName(std::string_view name) { reportName = name; }
+
 bool PcExiting() { return exiting; }
 
 int PcExitCode() { return exiting ? exitCode : -1; }
@@ -97,7 +101,9 @@ void PcFatal(std::string_view what) {
   if (!reporting && !exiting) {
     reporting = true;
     Text255 line;
-    line.Set("\r\nQUILLBOX: ");
+    line.Set("\r\n");
+    line.Append(reportName.View());
+    line.Append(": ");
     line.Append(what);
     line.Append("\r\n");
     // The report is best effort: the screen itself may be what failed.
@@ -115,6 +121,7 @@ void PcReset() {
   portsShut = false;
   terminalsRestored = false;
   randomState = 0x2545F491u;
+  reportName = "QUILLBOX";
   PcFaults = PcFaultPlan{};
   IdleReset();
   BiosReset();

@@ -8,6 +8,7 @@
 #include "platform/pc.h"
 
 DoorInitArguments DoorInitArgs;
+DropFileRecord DropFileRead;
 
 namespace {
 
@@ -43,10 +44,16 @@ std::string_view SwitchValue() {
 
 // ------------------------------------------------------------ drop files
 
+// The kind about to be read (a second one ends start-up in its reader).
+void Reading(char letter, std::string_view fileName) {
+  dropFileName = fileName;
+  DropFileRead.Kind = letter;
+}
+
 void ReadText(char letter) {
   const TextDropLayout* layout = TextDropLayoutFor(letter);
   if (layout == nullptr) Fail(2);
-  dropFileName = layout->FileName;
+  Reading(letter, layout->FileName.View());
   ReadTextDropFile(*layout, current.View());
 }
 
@@ -62,7 +69,7 @@ void ReadDorInfo() {
     layout.FileName.Append(".Def");
     current.Erase(2, 1);
   }
-  dropFileName = layout.FileName;
+  Reading('R', layout.FileName.View());
   ReadTextDropFile(layout, current.View());
 }
 
@@ -79,19 +86,19 @@ void ReadLastUser() {
     layout.FileName.Append(".Dat");
     current.Erase(2, 2);
   }
-  dropFileName = layout.FileName;
+  Reading('O', layout.FileName.View());
   ReadDropRecord(layout, current.View());
 }
 
 void ReadRecord(char letter) {
   const DropRecordLayout* layout = DropRecordLayoutFor(letter);
   if (layout == nullptr) Fail(2);
-  dropFileName = layout->FileName;
+  Reading(letter, layout->FileName.View());
   ReadDropRecord(*layout, current.View());
 }
 
-void ReadFixed(std::string_view fileName) {
-  dropFileName = fileName;
+void ReadFixed(char letter, std::string_view fileName) {
+  Reading(letter, fileName);
   ReadFixedDropFile(fileName, current.View());
 }
 
@@ -259,8 +266,8 @@ void HandleArgument() {
   char typed = current[1];
   char letter = UpperCase(typed);
   switch (letter) {
-    case '1': ReadFixed("PCBoard.Sys"); break;
-    case '7': ReadFixed("Auntie.Sys"); break;
+    case '1': ReadFixed('1', "PCBoard.Sys"); break;
+    case '7': ReadFixed('7', "Auntie.Sys"); break;
     case '2': case '4': case '5': case '6':
     case 'D': case 'F': case 'H': case 'M': case 'S': case 'W': ReadText(letter); break;
     case 'R': ReadDorInfo(); break;
@@ -305,6 +312,7 @@ void DoorInitReset() {
   current.Clear();
   currentPosition = 0;
   dropFileName.Clear();
+  DropFileRead = DropFileRecord{};
 }
 
 void DoorInit(std::string_view docFileName, std::string_view hallOfFameName,

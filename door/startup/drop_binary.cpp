@@ -28,6 +28,7 @@ void LoadDropFile(std::string_view fileName, std::string_view switchText) {
   DoorSession.DropFileSeen = true;
   Text79 path = DropFilePath(switchText, fileName);
   if (!DoorFileExists(path.View())) DoorFatalError(4, path.View());
+  DropFileRead.Path = path;
 
   DosHandle handle;
   if (DosOpen(path.View(), DosReadOnly, handle) != DosOk) DropFileFault("open", path);

@@ -22,3 +22,18 @@ void ReadFixedDropFile(std::string_view fileName, std::string_view switchText);
 // The drop file's path from the directory in the switch text; ends the
 // process with code 9 when that directory is not usable.
 Text79 DropFilePath(std::string_view switchText, std::string_view fileName);
+
+// The drop file start-up read: its kind (the switch letter, upper case; 0
+// when start-up read none), set by DoorInit, and the path the reader found
+// it at.
+struct DropFileRecord {
+  char Kind = 0;
+  Text79 Path;
+};
+extern DropFileRecord DropFileRead;
+
+// The caller's other fields (core/drop_parse.h), read afresh from that file
+// for a program that asks once start-up is over. Best effort: with no drop
+// file, or a file that cannot be opened or read now, the fields stay
+// unknown; nothing ends the process and the session is not touched.
+void ReadDropCallerFields(DropCallerFields& fields);

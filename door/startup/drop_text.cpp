@@ -70,6 +70,7 @@ void ReadTextDropFile(const TextDropLayout& layout, std::string_view switchText)
   DoorSession.DropFileSeen = true;
   DropPath = DropFilePath(switchText, layout.FileName.View());
   if (!DoorFileExists(DropPath.View())) DoorFatalError(4, DropPath.View());
+  DropFileRead.Path = DropPath;
   DropFile = DosTextFile{};
 
   bool withPort = !(DoorSession.SwitchCSeen || DoorSession.SwitchISeen || DoorSession.LocalForced);

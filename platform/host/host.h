@@ -47,6 +47,10 @@ struct HostTable {
   // or when a termination signal or the end of the way out's grace stopped
   // the wait.
   bool (*consoleWrite)(const char* bytes, std::size_t count);
+  // Sets the local terminal's scroll region to rows 1 to bottom+1 (DECSTBM;
+  // bottom 24 or more: the whole screen). The PC's own service, not bytes
+  // of the door's text, which never set it. False on failure.
+  bool (*consoleScrollRows)(std::uint8_t bottom);
   // True when the PC may gather screen output and hand it over in large
   // writes (before every wait and on the way out); false when each write is
   // to reach the screen at once.

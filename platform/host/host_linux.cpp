@@ -23,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -184,6 +185,14 @@ bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
     count -= taken;
   }
   return true;
+}
+
+bool LinuxConsoleScrollRows(std::uint8_t bottom) {
+  if (screenFd == kNoConsole || screenDiscards) return true;
+  if (bottom >= 24) return WriteAll(screenFd, "\x1b[r", 3);  // DECSTBM: the whole screen
+  char sequence[12];
+  int n = snprintf(sequence, sizeof sequence, "\x1b[1;%ur", static_cast<unsigned>(bottom) + 1u);
+  return n > 0 && WriteAll(screenFd, sequence, static_cast<std::size_t>(n));
 }
 
 // A fatal report goes to the local screen; with none, or when the screen
@@ -404,6 +413,7 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.boundariesPerLook = 64;
   Host.beginExit = LinuxBeginExit;
   Host.consoleQueued = true;
+  Host.consoleScrollRows = LinuxConsoleScrollRows;
   Host.exit = LinuxExit;
   Host.restoreTerminals = LinuxRestoreTerminals;
   Host.fatalReport = LinuxFatalReport;

@@ -202,6 +202,26 @@ TEST(ScreenModel, SetCursorClampsAndDropsPendingWrap) {
   ExpectCursor(s, 0, 79, "no wrap after set");
 }
 
+// With the bottom row kept out of the scrolling, line feeds and wraps on
+// row 23 stay there; the kept row itself does not scroll; a DECSTBM in the
+// text is not what sets the rows; the whole screen again scrolls at 24.
+TEST(ScreenModel, ScrollRowsKeepTheBottomRowOut) {
+  ScreenModel s;
+  ScreenModelReset(s);
+  ScreenModelSetScrollRows(s, 23);
+  FeedString(s, "\x1b[23;1Hone\r\ntwo\r\nthree\r\n");
+  ExpectCursor(s, 23, 0, "line feeds at the bottom scrolling row");
+  FeedString(s, Repeat('x', 81));
+  ExpectCursor(s, 23, 1, "a wrap on the bottom scrolling row");
+  FeedString(s, "\x1b[25;5Hstatus\n\n");
+  ExpectCursor(s, 24, 10, "the kept row does not scroll");
+  ScreenModelSetScrollRows(s, 200);
+  FeedString(s, "\x1b[24;1H\n\n");
+  ExpectCursor(s, 24, 0, "the whole screen again");
+  FeedString(s, "\x1b[1;5r\x1b[5;1H\n");
+  ExpectCursor(s, 5, 0, "DECSTBM in the text is consumed");
+}
+
 TEST(ScreenModel, PositionSequenceText) {
   struct Case { int row, col; const char* want; };
   const Case cases[] = {

@@ -57,8 +57,8 @@ bool CallerLine::WaitForHangUp(int timeoutMs) {
   return ended_;
 }
 
-bool CallerLine::WaitFor(const std::string& text, int timeoutMs) {
-  return ReadUntil(received_, text, 0, timeoutMs, [this](int ms) { Drain(ms); });
+bool CallerLine::WaitFor(const std::string& text, int timeoutMs, std::size_t from) {
+  return ReadUntil(received_, text, from, timeoutMs, [this](int ms) { Drain(ms); });
 }
 
 void CallerLine::HangUp() {

@@ -21,8 +21,9 @@ class CallerLine {
   // goes, so the door alone holds it.
   void DoorStarted();
   void Send(const std::string& bytes);
-  // Reads until the caller has received `text` (true) or timeoutMs passes.
-  bool WaitFor(const std::string& text, int timeoutMs = 5000);
+  // Reads until the caller has received `text` at or after `from` (true), or
+  // timeoutMs passes.
+  bool WaitFor(const std::string& text, int timeoutMs = 5000, std::size_t from = 0);
   const std::string& Received() const { return received_; }
   // Socket: reads until the door's end closes the connection (true), or
   // timeoutMs passes.

@@ -2,6 +2,7 @@
 // every level.
 #pragma once
 
+#include <map>
 #include <string>
 
 // A 52-line DOOR.SYS (the GAP layout) of a caller named JOHN DOE with 45
@@ -18,6 +19,17 @@ inline std::string FullDoorSys(const std::string& port, const std::string& end =
     if (n == 19) line = "45";
     if (n == 21) line = "24";
     bytes += line + (mixed && n % 3 == 0 ? "\n" : end);
+  }
+  return bytes;
+}
+
+// A DOOR.SYS of `count` lines, CR LF after each, blank but for the lines
+// given (numbered from 1).
+inline std::string DoorSysLines(const std::map<int, std::string>& lines, int count = 52) {
+  std::string bytes;
+  for (int n = 1; n <= count; ++n) {
+    auto line = lines.find(n);
+    bytes += (line == lines.end() ? std::string() : line->second) + "\r\n";
   }
   return bytes;
 }

@@ -74,6 +74,13 @@ DosError TestFileLock(int handle, std::uint64_t start, std::uint64_t length, boo
   return linuxFileLock(handle, start, length, lock);
 }
 
+// The scroll region as the sequence a terminal would be sent, on the
+// captured screen.
+bool TestScrollRows(std::uint8_t bottom) {
+  TestHost.screen += bottom >= 24 ? std::string("\x1b[r") : "\x1b[1;" + std::to_string(bottom + 1) + "r";
+  return true;
+}
+
 // A simulated line can take output when it has room for a byte.
 std::uint8_t TestWritableLines() {
   std::uint8_t lines = 0;
@@ -115,6 +122,7 @@ void TestHostInstall() {
   Host.boundariesPerLook = 1;
   Host.beginExit = NoExitGrace;
   Host.consoleQueued = false;
+  Host.consoleScrollRows = TestScrollRows;
   Host.exit = TestExitThrow;
   Host.restoreTerminals = CountRestore;
   HostSignalsSeen.hangUp = 0;

@@ -1,4 +1,4 @@
-// The door kit's input on a real line: tests/e2e/kit_door.cpp run with
+// The door kit's input on a real line: tests/doors/kit_input_door.cpp run with
 // COM1 on a pty the test holds as the caller, the local screen on another.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,7 +18,7 @@ bool HaveFaketime() {
 TEST(KitDoor, ReadsTheCallersKeysAndALine) {
   TempFolder folder;
   CallerLine caller(CallerLine::Pty);
-  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false, KIT_DOOR_BINARY});
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false, KIT_INPUT_DOOR_BINARY});
   caller.DoorStarted();
   ASSERT_TRUE(caller.WaitFor("ready\r\n")) << caller.Received() << door.Screen();
 
@@ -51,7 +51,7 @@ TEST(KitDoor, WarnsAndEndsWhenTheTimeIsUsedUpUnderFaketime) {
   TempFolder folder;
   CallerLine caller(CallerLine::Pty);
   // /Z:5 with no drop file: 3 minutes, 9 seconds at twenty times the speed.
-  PtySession door({folder.path(), {"/C:1", "/Z:5"}, {caller.DoorEnv()}, false, KIT_DOOR_BINARY},
+  PtySession door({folder.path(), {"/C:1", "/Z:5"}, {caller.DoorEnv()}, false, KIT_INPUT_DOOR_BINARY},
                   {"faketime", "-f", "+0 x20"});
   caller.DoorStarted();
   ASSERT_TRUE(caller.WaitFor("ready\r\n", 10000)) << caller.Received() << door.Screen();

@@ -1,0 +1,141 @@
+// Output: texts of any length to both ends, the "more" prompt, colours and
+// the screen calls, which honour the caller's ANSI flag.
+#include <string>
+
+#include "core/text.h"
+#include "door/link/caller_output.h"
+#include "door/link/screen.h"
+#include "door/link/serial.h"
+#include "door/startup/session.h"
+#include "kit/kit_internal.h"
+#include "platform/bios.h"
+#include "quillbox/door.h"
+
+namespace quillbox {
+
+namespace {
+
+// The "more" prompt: line ends are counted from the last key the door read
+// (or the last clear screen); once the caller has had a page of them, the
+// next text waits for a key first.
+struct PagingRecord {
+  bool on = false;
+  std::string prompt = "[More]";
+  int lines = 0;           // line ends sent since the last key read or clear screen
+  bool stopped = false;    // N or Q at the prompt: nothing more until the next key read
+  bool prompting = false;  // the prompt is waiting for its key
+};
+PagingRecord Paging;
+
+std::string colorSequence;  // the SGR of the kit's last SetColor; empty after ResetColor
+
+// Lines in a page before the prompt: the caller's page less the prompt's own.
+int PageLines() {
+  int lines = TheCaller().pageLength - 1;
+  return lines < 1 ? 1 : lines;
+}
+
+void MorePrompt() {
+  Paging.prompting = true;
+  KitSend(Paging.prompt);
+  int key = ReadByte();
+  // The prompt goes again: back to the line's start, blanks over it.
+  std::string erase(Paging.prompt.size() + 2, ' ');
+  erase.front() = '\r';
+  erase.back() = '\r';
+  KitSend(erase);
+  Paging.prompting = false;
+  Paging.lines = 0;
+  Paging.stopped = key == 'N' || key == 'n' || key == 'Q' || key == 'q';
+}
+
+// PC colour number to ANSI's (SGR 30-37 and 40-47 count red before blue).
+constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+void KitSend(std::string_view text) {
+  while (!text.empty()) {
+    std::string_view piece = text.substr(0, Text255::kCapacity);
+    DoorWrite(piece, false);
+    text.remove_prefix(piece.size());
+  }
+}
+
+void Write(std::string_view text) {
+  bool cleared = text.find("\x1b[2J") != std::string_view::npos;
+  while (!text.empty() && !Paging.stopped) {
+    if (Paging.on && !Paging.prompting && Paging.lines >= PageLines()) {
+      MorePrompt();
+      if (Paging.stopped) break;
+    }
+    std::size_t end = text.find('\n');
+    std::string_view piece = end == std::string_view::npos ? text : text.substr(0, end + 1);
+    KitSend(piece);
+    if (end != std::string_view::npos) ++Paging.lines;
+    text.remove_prefix(piece.size());
+  }
+  KitStatusLineRefresh(cleared);
+}
+
+void WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void SetPaging(bool on, std::string_view prompt) {
+  Paging.on = on;
+  Paging.prompt = std::string(prompt);
+  Paging.lines = 0;
+  Paging.stopped = false;
+}
+
+void KitKeyTaken() {
+  Paging.lines = 0;
+  Paging.stopped = false;
+  KitStatusLineRefresh(false);
+}
+
+void SetColor(Color foreground, Color background) {
+  if (!TheCaller().ansi) return;
+  int fg = static_cast<int>(foreground) & 15;
+  int bg = static_cast<int>(background) & 7;  // ANSI.SYS has no bright backgrounds
+  // SGR - ECMA-48 8.3.117: 0 resets, 1 is the bright half of the colours.
+  std::string sequence = fg >= 8 ? "\x1b[0;1;3" : "\x1b[0;3";
+  sequence += static_cast<char>('0' + kAnsiColor[fg & 7]);
+  sequence += ";4";
+  sequence += static_cast<char>('0' + kAnsiColor[bg]);
+  sequence += 'm';
+  colorSequence = sequence;
+  KitSend(sequence);
+}
+
+void ResetColor() {
+  if (!TheCaller().ansi) return;
+  colorSequence.clear();
+  KitSend("\x1b[0m");
+}
+
+std::string_view KitColorSequence() { return colorSequence; }
+
+void ClearScreen() {
+  if (TheCaller().ansi) {
+    // ED 2 clears; the cursor goes home, which ANSI.SYS does by itself and
+    // an xterm-like terminal does not.
+    KitSend("\x1b[2J\x1b[H");
+  } else {
+    // A plain terminal clears on a form feed; the sysop's console is ANSI.
+    if (!DoorSession.LocalOnly) SerialSend(12);
+    if (DoorSession.LocalOnly || DoorSession.RemoteActive) ConsoleWrite("\x1b[2J");
+  }
+  Paging.lines = 0;
+  KitStatusLineRefresh(true);
+}
+
+void MoveCursor(int column, int row) {
+  if (!TheCaller().ansi) return;
+  auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 1 ? 1 : v > 255 ? 255 : v); };
+  DoorGotoXY(clamp(column), clamp(row));
+}
+
+}  // namespace quillbox

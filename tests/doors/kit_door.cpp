@@ -1,0 +1,105 @@
+// A door on the kit for the end-to-end tests: each run shows one of the
+// kit's features, chosen by the extra switch /+ (for example
+// "kit_door /+paging /S:node"), so that the tests see each one as a caller
+// and a sysop do.
+#include <quillbox/door.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+const char* ReasonName(quillbox::EndReason reason) {
+  switch (reason) {
+    case quillbox::EndReason::Normal: return "Normal";
+    case quillbox::EndReason::Inactivity: return "Inactivity";
+    case quillbox::EndReason::CarrierLost: return "CarrierLost";
+    case quillbox::EndReason::TimeUsedUp: return "TimeUsedUp";
+    case quillbox::EndReason::SysopDropped: return "SysopDropped";
+    case quillbox::EndReason::SysopReturned: return "SysopReturned";
+    case quillbox::EndReason::Signal: return "Signal";
+    case quillbox::EndReason::Fault: return "Fault";
+  }
+  return "?";
+}
+
+// The hook tells the caller, who may still be there, and leaves a file,
+// which shows it ran when the caller is not.
+void Goodbye(quillbox::EndReason reason) {
+  quillbox::WriteLine(std::string("Goodbye: ") + ReasonName(reason));
+  std::ofstream file("GOODBYE.TXT");
+  file << ReasonName(reason) << '\n';
+  file.close();
+  if (!file) quillbox::WriteLine("GOODBYE.TXT could not be written");
+}
+
+void ShowCaller() {
+  const quillbox::Caller& c = quillbox::TheCaller();
+  quillbox::WriteLine("name=" + c.name + "|real=" + c.realName + "|alias=" + c.alias + "|location=" + c.location +
+                      "|node=" + std::to_string(c.node) + "|level=" + std::to_string(c.securityLevel) +
+                      "|baud=" + std::to_string(c.baud) + "|local=" + (c.local ? "1" : "0") +
+                      "|ansi=" + (c.ansi ? "1" : "0") + "|page=" + std::to_string(c.pageLength));
+}
+
+void ShowScreenCalls() {
+  quillbox::SetColor(quillbox::Color::Yellow, quillbox::Color::Blue);
+  quillbox::Write("colour");
+  quillbox::ResetColor();
+  quillbox::MoveCursor(10, 5);
+  quillbox::ClearScreen();
+  // Longer than one library write takes.
+  quillbox::WriteLine(std::string(600, 'x') + "end");
+}
+
+// A page and more of numbered lines, then a question after them.
+void ShowPaging() {
+  quillbox::SetPaging(true);
+  for (int n = 1; n <= 30; ++n) quillbox::WriteLine("line " + std::to_string(n));
+  quillbox::Write("done? ");
+  quillbox::ReadByte();
+  quillbox::WriteLine("after the key");
+}
+
+void ShowRandom(const std::string& how) {
+  std::string numbers;
+  if (how == "seeded") quillbox::SeedRandom(42);
+  if (how == "clock") quillbox::SeedRandom(0);
+  int count = how == "many" ? 100000 : 5;
+  for (int i = 0; i < count; ++i) {
+    std::uint32_t n = quillbox::Random(1000);
+    if (i < 5) numbers += std::to_string(n) + " ";
+  }
+  quillbox::WriteLine("random: " + numbers);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quillbox::Start(argc, argv, {"KITDOOR", "1.0", "KITDOOR.DOC", "KITDOOR.ERR", "", "+"});
+  int at = quillbox::ExtraSwitchPosition('+');
+  std::string show = at > 0 ? std::string(quillbox::Argument(at).substr(2)) : "";
+
+  if (show == "caller") {
+    ShowCaller();
+  } else if (show == "screen") {
+    ShowScreenCalls();
+  } else if (show == "paging") {
+    ShowPaging();
+  } else if (show.rfind("random", 0) == 0) {
+    ShowRandom(show.substr(6));
+  } else if (show == "goodbye") {
+    quillbox::OnGoodbye(Goodbye);
+    quillbox::WriteLine("waiting");
+    for (;;) {
+      if (quillbox::ReadByte() == 'q') break;
+    }
+  } else {
+    quillbox::WriteLine("no such show: " + show);
+    quillbox::End(1);
+  }
+  // Ready to go: the sysop or the caller may still press a key (F9 after
+  // the random numbers).
+  quillbox::WriteLine("press a key");
+  quillbox::ReadByte();
+  quillbox::End();
+}

@@ -6,12 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "door/link/caller_output.h"
 #include "quillbox/door.h"
 
 namespace {
 
-void Say(std::string_view text) { DoorWrite(text, true); }
+void Say(std::string_view text) { quillbox::WriteLine(text); }
 
 const char* ReasonName(quillbox::EndReason reason) {
   switch (reason) {

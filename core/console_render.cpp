@@ -121,6 +121,10 @@ void ConsoleRenderInit(ConsoleRender& r, bool utf8, const Cp437Table& table) {
   }
 }
 
+void ConsoleRenderSetUtf8Table(ConsoleRender& r, const Cp437Table& table) {
+  for (std::size_t c = 0x80; c < 256; ++c) SetGlyph(r, c, table.Utf8[c - 0x80], table.Length[c - 0x80]);
+}
+
 void ConsoleRenderReset(ConsoleRender& r) { ConsoleParserReset(r.Parser); }
 
 std::size_t ConsoleRenderBytes(ConsoleRender& r, const std::uint8_t* in, std::size_t n, char* out,

@@ -50,6 +50,10 @@ struct ConsoleRender {
 
 // Ground, with the glyphs of a UTF-8 terminal (from table) or of another.
 void ConsoleRenderInit(ConsoleRender& r, bool utf8, const Cp437Table& table);
+// The glyphs of 80h-FFh on a UTF-8 terminal, from table, in place of the
+// ones init gave (a renderer may start on the built-in copy of the code
+// page and take the host's own table when the first such byte comes).
+void ConsoleRenderSetUtf8Table(ConsoleRender& r, const Cp437Table& table);
 // Back to ground: a sequence begun is forgotten.
 void ConsoleRenderReset(ConsoleRender& r);
 // Renders bytes in[0..n) into out and returns the bytes written; consumed

@@ -76,11 +76,13 @@ void DecoderSetUp() {
 // The keyboard interrupt: moves host bytes into the buffer while it has
 // room; keys the buffer cannot take wait in the host.
 void BiosKeyboardStep() {
+  // The decoder is built at the first key the terminal sends (its key
+  // strings come from terminfo): a door the sysop never types at starts
+  // without reading them.
   bool decode = Host.consoleIsTerminal();
-  if (decode) DecoderSetUp();
   std::uint16_t key;
   for (;;) {
-    if (decode) {
+    if (decode && keyboard.decoderReady) {
       KeyDecoderTick(keyboard.decoder, NowMs());
       while (!BufferFull() && KeyDecoderPop(keyboard.decoder, key)) BufferPut(key);
     }
@@ -89,7 +91,7 @@ void BiosKeyboardStep() {
     int n = Host.consoleRead(bytes, decode ? sizeof bytes : 1);
     if (n == HostReadEnded) {
       keyboard.ended = true;
-      if (decode) {
+      if (decode && keyboard.decoderReady) {
         // What was pending is typed as it stands.
         KeyDecoderTick(keyboard.decoder, NowMs() + 1000000u);
         continue;
@@ -97,6 +99,7 @@ void BiosKeyboardStep() {
       return;
     }
     if (n <= 0) return;
+    if (decode) DecoderSetUp();
     for (int i = 0; i < n; ++i) {
       if (decode) {
         KeyDecoderPush(keyboard.decoder, bytes[i], NowMs());

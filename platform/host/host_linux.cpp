@@ -155,6 +155,7 @@ bool WriteHomed(const char* bytes, std::size_t count) {
 // no control or sequence the PC's console would not act on.
 ConsoleRender render;
 bool renderReady = false;
+bool renderHasHostTable = false;  // 80h-FFh as iconv gives them
 
 // Code page 437 as the host's iconv has it, built once.
 const Cp437Table& Cp437ForHost() {
@@ -171,8 +172,21 @@ bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
   // A screen that is /dev/null shows nothing: the bytes need no rendering.
   if (screenFd == kNoConsole || screenDiscards) return true;
   if (!renderReady) {
-    ConsoleRenderInit(render, screenWantsUtf8, Cp437ForHost());
+    // The code page's own copy until a byte 80h-FFh first comes: building
+    // the host's table (iconv's) costs the start-up a millisecond.
+    static Cp437Table builtIn;
+    Cp437InitBuiltIn(builtIn);
+    ConsoleRenderInit(render, screenWantsUtf8, builtIn);
     renderReady = true;
+  }
+  if (screenWantsUtf8 && !renderHasHostTable) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (static_cast<std::uint8_t>(bytes[i]) >= 0x80) {
+        ConsoleRenderSetUtf8Table(render, Cp437ForHost());
+        renderHasHostTable = true;
+        break;
+      }
+    }
   }
   // The PC hands over its screen queue (16 KiB) at a time: one write each.
   static char out[3 * 16384 + kConsoleRenderRoom];

@@ -99,6 +99,13 @@ void RemoveControlCharacters(Text<N>& text) {
   text.Truncate(kept);
 }
 
+// The characters of text from position pos on (empty when pos is at or past
+// its end). Unlike substr it has no failure path, so the program needs
+// nothing of the C++ runtime library for it.
+constexpr std::string_view TextAfter(std::string_view text, std::size_t pos) {
+  return pos < text.size() ? std::string_view(text.data() + pos, text.size() - pos) : std::string_view();
+}
+
 using Text255 = Text<255>;
 using Text79 = Text<79>;
 using Text39 = Text<39>;

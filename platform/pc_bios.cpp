@@ -118,9 +118,14 @@ int BiosKeyboardTimeout() {
 }
 
 std::uint32_t BiosTickCount() {
-  // 1193180 / 65536 ticks a second, taken from one clock reading.
-  unsigned __int128 nanos = Host.monotonicNanos();
-  return static_cast<std::uint32_t>(nanos * 1193180u / (65536ull * 1000000000ull));
+  // 1193180 / 65536 ticks a second, taken from one clock reading: the
+  // nanoseconds times 298295 / 16384e9, the same fraction in lowest terms,
+  // worked in two parts so that 64 bits hold every product.
+  constexpr std::uint64_t kNanosPerPart = 16384000000000u;
+  std::uint64_t nanos = Host.monotonicNanos();
+  std::uint64_t parts = nanos / kNanosPerPart;
+  std::uint64_t rest = nanos % kNanosPerPart;
+  return static_cast<std::uint32_t>(parts * 298295u + rest * 298295u / kNanosPerPart);
 }
 
 DosTime DosGetTime() {

@@ -68,7 +68,7 @@ bool DosHostPath(std::string_view name, char* out, std::size_t cap) {
     std::size_t cut = rest.find_first_of("\\/");
     std::string_view part = rest.substr(0, cut);
     bool separator = cut != std::string_view::npos;
-    rest = separator ? rest.substr(cut + 1) : std::string_view();
+    rest = separator ? TextAfter(rest, cut + 1) : std::string_view();
     if (part.empty()) {
       // A leading separator names the root; doubled ones collapse.
       if (first && len == 0 && !put("/")) return false;
@@ -335,7 +335,7 @@ DosError DosFindFirst(std::string_view pattern, DosFindRecord& found) {
   if (FaultDue(DosOpFind, fault)) return fault;
   std::size_t cut = pattern.find_last_of("\\/");
   std::string_view folder = cut == std::string_view::npos ? std::string_view(".") : pattern.substr(0, cut + 1);
-  std::string_view wanted = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+  std::string_view wanted = cut == std::string_view::npos ? pattern : TextAfter(pattern, cut + 1);
   if (wanted.size() > Text79::kCapacity) return Hosted(Host.nameTooLong());
   found.pattern = wanted;
   char path[4096];

@@ -54,8 +54,9 @@ constexpr std::uint32_t kLongestIdleTicks = 18;
 void IdleUntilTick(std::uint64_t tick) {
   PortsFlushOutput();
   std::uint64_t now = Host.monotonicNanos();
-  std::uint64_t due = static_cast<std::uint64_t>(
-      (static_cast<unsigned __int128>(tick) * 65536u * 1000000000u + 1193179u) / 1193180u);
+  // The first nanosecond of that tick: tick * 16384e9 / 298295 rounded up,
+  // worked in two parts so that 64 bits hold every product.
+  std::uint64_t due = tick / 298295u * 16384000000000u + (tick % 298295u * 16384000000000u + 298294u) / 298295u;
   std::uint64_t nanos = due > now ? due - now : 0;
   int timeout = static_cast<int>((nanos + 999999u) / 1000000u);
   int escape = BiosKeyboardTimeout();

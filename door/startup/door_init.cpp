@@ -37,7 +37,7 @@ unsigned HexDigitValue(char c) {
 
 // The switch value: what follows the slash and the letter, less one ":".
 std::string_view SwitchValue() {
-  std::string_view value = current.View().substr(2);
+  std::string_view value = TextAfter(current.View(), 2);
   if (!value.empty() && value.front() == ':') value.remove_prefix(1);
   return value;
 }
@@ -159,7 +159,7 @@ void SwitchI() {
   DoorSession.IntVector = IrqVectors[DoorSession.IrqNumber];
   DoorSession.IntMask = IrqMasks[DoorSession.IrqNumber];
   if (value.size() < 2 || value[1] != ':') Fail(17);
-  std::string_view port = value.substr(2);
+  std::string_view port = TextAfter(value, 2);
   if (port.size() != 4) Fail(17);
   Text255 hex("$");
   hex.Append(port);

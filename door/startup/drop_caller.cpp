@@ -51,7 +51,7 @@ void ReadRecordFields(DropCallerFields& fields) {
 // The file's own name, after the last separator of the path.
 std::string_view FileName(std::string_view path) {
   std::size_t cut = path.find_last_of("\\/:");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+  return cut == std::string_view::npos ? path : TextAfter(path, cut + 1);
 }
 
 }  // namespace

@@ -7,21 +7,9 @@
 #include <fstream>
 #include <string>
 
-namespace {
+#include "tests/doors/reason_name.h"
 
-const char* ReasonName(quillbox::EndReason reason) {
-  switch (reason) {
-    case quillbox::EndReason::Normal: return "Normal";
-    case quillbox::EndReason::Inactivity: return "Inactivity";
-    case quillbox::EndReason::CarrierLost: return "CarrierLost";
-    case quillbox::EndReason::TimeUsedUp: return "TimeUsedUp";
-    case quillbox::EndReason::SysopDropped: return "SysopDropped";
-    case quillbox::EndReason::SysopReturned: return "SysopReturned";
-    case quillbox::EndReason::Signal: return "Signal";
-    case quillbox::EndReason::Fault: return "Fault";
-  }
-  return "?";
-}
+namespace {
 
 // The hook tells the caller, who may still be there, and leaves a file,
 // which shows it ran when the caller is not.

@@ -8,23 +8,11 @@
 
 #include "quillbox/door.h"
 
+#include "tests/doors/reason_name.h"
+
 namespace {
 
 void Say(std::string_view text) { quillbox::WriteLine(text); }
-
-const char* ReasonName(quillbox::EndReason reason) {
-  switch (reason) {
-    case quillbox::EndReason::Normal: return "Normal";
-    case quillbox::EndReason::Inactivity: return "Inactivity";
-    case quillbox::EndReason::CarrierLost: return "CarrierLost";
-    case quillbox::EndReason::TimeUsedUp: return "TimeUsedUp";
-    case quillbox::EndReason::SysopDropped: return "SysopDropped";
-    case quillbox::EndReason::SysopReturned: return "SysopReturned";
-    case quillbox::EndReason::Signal: return "Signal";
-    case quillbox::EndReason::Fault: return "Fault";
-  }
-  return "?";
-}
 
 void Goodbye(quillbox::EndReason reason) { Say(std::string("goodbye ") + ReasonName(reason)); }
 

@@ -17,7 +17,6 @@ void (*goodbye)(EndReason) = nullptr;
 bool goodbyeDone = false;
 
 EndReason ReasonNow() {
-  if (KitEnding.set) return KitEnding.reason;
   switch (DoorEnding) {
     case DoorEndInactivity: return EndReason::Inactivity;
     case DoorEndCarrier: return EndReason::CarrierLost;
@@ -41,8 +40,6 @@ void RunGoodbye() {
 }
 
 }  // namespace
-
-KitEndRecord KitEnding;
 
 void Start(int argc, char** argv, const DoorIdentity& identity) {
   PcStart(argc, argv);

@@ -39,8 +39,6 @@ std::int32_t SinceAllowanceSet() {
 }
 
 [[noreturn]] void TimeUsedUp() {
-  KitEnding.set = true;
-  KitEnding.reason = EndReason::TimeUsedUp;
   DoorEnding = DoorEndTimeUsedUp;
   KitMessageLine("Your time is up.");
   DoorClosePort();

@@ -26,7 +26,6 @@ class KitTest : public ::testing::Test {
   void SetUp() override {
     TestHostInstall();
     quillbox::KitInputReset();
-    quillbox::KitEnding = quillbox::KitEndRecord{};
     DoorEnding = DoorEndUnknown;
   }
 

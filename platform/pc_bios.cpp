@@ -216,6 +216,8 @@ void ConsoleWrite(std::string_view bytes) {
 
 bool BiosFlushScreen() { return ScreenFlushQuietly(); }
 
+void BiosFlushScreenChecked() { ScreenFlush(); }
+
 void BiosReset() {
   keyboard = KeyboardBuffer{};
   ScreenModelReset(screen);

@@ -61,10 +61,7 @@ void IdleUntilTick(std::uint64_t tick) {
   int timeout = static_cast<int>((nanos + 999999u) / 1000000u);
   int escape = BiosKeyboardTimeout();
   if (escape >= 0 && escape < timeout) timeout = escape;
-  if (!BiosFlushScreen()) {
-    PcTakeTermination();
-    PcFatal("cannot write to the local screen");
-  }
+  BiosFlushScreenChecked();
   Host.wait(timeout, PortsWaitLines());
   PortsAfterWait();
   // What the wait found is looked at now.

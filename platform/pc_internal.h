@@ -36,6 +36,9 @@ inline void PcWantStep() { PcBoundariesToStep = 1; }
 // wait, on the way out, and before a fatal report. False when the host
 // could not write it (the bytes are dropped).
 bool BiosFlushScreen();
+// The same, with a failure fatal as every failed screen write is (unless a
+// termination signal stopped it: the door then ends as the signal asks).
+void BiosFlushScreenChecked();
 // A termination signal seen and not yet acted on ends the door now, as the
 // service boundary would (pc_idle.cpp); for a write the signal cut short.
 void PcTakeTermination();

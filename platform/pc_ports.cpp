@@ -276,17 +276,13 @@ std::uint8_t PortIn(std::uint16_t port) {
 namespace {
 
 [[gnu::noinline]] void PortOutOther(std::uint16_t port, std::uint8_t value) {
-  if (ComAt(port) < 0) PcWantStep();
-  if (port == 0x20 || port == 0x21) {
-    PicWrite(master, static_cast<std::uint8_t>(port & 1), value);
-    return;
-  }
-  if (port == 0xA0 || port == 0xA1) {
-    PicWrite(slave, static_cast<std::uint8_t>(port & 1), value);
-    return;
-  }
   int i = ComAt(port);
-  if (i < 0) return;
+  if (i < 0) {
+    PcWantStep();
+    if (port == 0x20 || port == 0x21) PicWrite(master, static_cast<std::uint8_t>(port & 1), value);
+    if (port == 0xA0 || port == 0xA1) PicWrite(slave, static_cast<std::uint8_t>(port & 1), value);
+    return;
+  }
   ComPort& c = com[i];
   std::uint8_t offset = static_cast<std::uint8_t>(port - kComBase[i]);
   UartWrite(c.uart, offset, value);

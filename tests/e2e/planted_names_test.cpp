@@ -71,7 +71,9 @@ bool Plant(const std::string& folder, const std::vector<std::string>& names, uid
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string ThoughtOf(const std::string& line) { return "A Word Of Wisdom From Sysop\r\n \r\n" + line + "\r\n"; }
+std::string ThoughtOf(const std::string& line) {
+  return "A Word Of Wisdom From Sysop\r\n \r\n" + line + "\r\n";
+}
 
 // One visit that saves `line`; the door's exit code.
 int Save(const SharedFolder& folder, const std::vector<std::string>& asNode, const std::string& line) {
@@ -106,7 +108,8 @@ TEST(PlantedNames, SaveStillReplacesTheThoughtByARename) {
   std::vector<std::string> asNode = nodes ? AsNode(1) : std::vector<std::string>{};
   std::vector<std::string> names = NamesFromNow();
   long start = NowMs();
-  ASSERT_TRUE(Plant(folder.path(), names, nodes ? NodeUid(2) : geteuid(), nodes ? NodeGroupId() : getegid()));
+  ASSERT_TRUE(
+      Plant(folder.path(), names, nodes ? NodeUid(2) : geteuid(), nodes ? NodeGroupId() : getegid()));
   std::printf("%u names planted in %ld ms (%s)\n", kPlanted, NowMs() - start,
               nodes ? "by another node's user" : "by the door's own user");
   std::vector<std::string> planted = names;
@@ -118,7 +121,7 @@ TEST(PlantedNames, SaveStillReplacesTheThoughtByARename) {
   EXPECT_EQ(Save(folder, asNode, "the first thought"), 0);
   std::printf("first Save's visit: %ld ms\n", NowMs() - start);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), ThoughtOf("the first thought"));
-  EXPECT_TRUE(FilesIn(folder.path()) == planted) << "the folder holds other files than the planted ones and the thought";
+  EXPECT_TRUE(FilesIn(folder.path()) == planted) << "other files than the planted ones and the thought";
 
   // The sysop's thought file, which the nodes share: a new file takes its
   // place.
@@ -133,7 +136,7 @@ TEST(PlantedNames, SaveStillReplacesTheThoughtByARename) {
   std::printf("second Save's visit: %ld ms\n", NowMs() - start);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), ThoughtOf("the second thought"));
   EXPECT_NE(InodeOf(folder.At("QUILLBOX.THT")), before) << "written in place, not replaced by a rename";
-  EXPECT_TRUE(FilesIn(folder.path()) == planted) << "the folder holds other files than the planted ones and the thought";
+  EXPECT_TRUE(FilesIn(folder.path()) == planted) << "other files than the planted ones and the thought";
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 // (even when empty), then slots 2 to 13 up to the first empty one.
 //
 // Save replaces the contents of QUILLBOX.THT and keeps the file itself.
-// The lines go to a new file of a name no other file has (an exclusive
-// create, so two nodes saving in the same folder never share one), made
-// beside the thought file with its permission bits, its group and, where
+// The lines go to a new file of a random name that no other file has (an
+// exclusive create, so two nodes saving in the same folder never share one,
+// and no one can work the name out to take it first), made beside the
+// thought file with its permission bits, its group and, where
 // the process may give it, its owner; it is committed to the disk, closed
 // and renamed over the thought file in one step. A crash, a kill or a full
 // disk during Save leaves the previous thought whole, and a door on another
@@ -38,7 +39,6 @@
 #include "door/link/carrier.h"
 #include "door/link/link_port.h"
 #include "door/startup/session.h"
-#include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
 
@@ -48,6 +48,11 @@ constexpr const char* kProgramError = "Program Error! Please Notify The Sysop!";
 constexpr const char* kHeaderStart = "A Word Of Wisdom From ";
 
 constexpr const char* kNewFilePattern = "QB??????.TMP";
+// Names tried before Save gives up on a new file. Each is a fresh draw of
+// 24 random bits: with even 100 000 of the 16.7 million names taken (by
+// other nodes' Saves, or planted to make Save fail), a try clashes with
+// p = 0.006, and all 64 with p below 1e-142.
+constexpr int kNewFileTries = 64;
 // A Save takes milliseconds; a new file unwritten for this long is dead.
 constexpr std::uint32_t kDeadNewFileSeconds = 3600;
 
@@ -129,17 +134,17 @@ void EraseDeadNewFiles(std::string_view folder) {
 }
 
 // Makes the new thought file in the folder under a name that no file there
-// has: "QB" and six hex digits, ".TMP". The first name tried comes from the
-// clock; on a clash the next one is tried. With `like`, the new file is
-// made to stand in for that file.
+// has: "QB", six hex digits from the host's random source, ".TMP". A name
+// that is taken is passed over for a new draw; any other failure ends the
+// tries. With `like`, the new file is made to stand in for that file.
 bool CreatePendingThought(std::string_view folder, std::string_view like, std::string_view target) {
   if (folder.size() + 12 > Text255::kCapacity) return false;
   EraseDeadNewFiles(folder);
-  DosTime now = DosGetTime();
-  std::uint32_t seed = BiosTickCount() * 100u + now.hundredths;
-  for (std::uint32_t attempt = 0; attempt < 256; ++attempt) {
+  for (int attempt = 0; attempt < kNewFileTries; ++attempt) {
+    std::uint32_t draw;
+    if (!PcUnpredictable(draw)) return false;
     char base[16];
-    std::snprintf(base, sizeof base, "QB%06X.TMP", static_cast<unsigned>((seed + attempt) & 0xFFFFFFu));
+    std::snprintf(base, sizeof base, "QB%06X.TMP", static_cast<unsigned>(draw & 0xFFFFFFu));
     Text255 name(folder);
     name.Append(base);
     DosHandle handle;

@@ -1,6 +1,6 @@
 // The virtual PC: the DOS, BIOS and hardware services the door is written
 // against, provided on Linux. This header is the process: starting the PC,
-// the program's arguments, the random generator and the one way out. The
+// the program's arguments, the random sources and the one way out. The
 // services live beside it: dos.h (files, time), bios.h (ticks, keyboard,
 // video cursor, local screen), ports.h (I/O ports, vectors, interrupts) and
 // idle.h (the service boundary and the idle step).
@@ -26,6 +26,10 @@ std::string_view PcArg(int index);  // 1-based, as ParamStr
 std::string_view PcProgramPath();
 // Pseudo-random integer below bound, from a fixed-seed generator.
 std::uint16_t PcRandom(std::uint16_t bound);
+// A number from the host's random source, which no other process can work
+// out or choose: for names that no one may take first. False when the host
+// has none.
+bool PcUnpredictable(std::uint32_t& value);
 
 // Hooks run once, newest first, on every way out of the process.
 void PcAtExit(void (*hook)());

@@ -1,4 +1,4 @@
-// The process: arguments, the program's own path, the random generator, and
+// The process: arguments, the program's own path, the random sources, and
 // the one way out.
 #include <cstdlib>
 
@@ -57,6 +57,8 @@ std::uint16_t PcRandom(std::uint16_t bound) {
   randomState ^= randomState << 5;
   return static_cast<std::uint16_t>(randomState % bound);
 }
+
+bool PcUnpredictable(std::uint32_t& value) { return Host.unpredictable(value); }
 
 void PcAtExit(void (*hook)()) {
   for (int i = 0; i < hookCount; ++i) {

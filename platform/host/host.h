@@ -41,6 +41,10 @@ struct HostTable {
   std::uint64_t (*monotonicNanos)();
   // Local time of day and date.
   void (*localTime)(HostDateTime& now);
+  // A number from the kernel's random source, which no other process can
+  // work out; false when the host has none. Not the PC's pseudo-random
+  // generator, which starts from the same seed on every run.
+  bool (*unpredictable)(std::uint32_t& value);
 
   // Writes all bytes (code page 437 with the door's ANSI sequences) to the
   // local screen, waiting for a screen slow to take them; false on failure,

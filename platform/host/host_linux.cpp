@@ -1,6 +1,6 @@
-// The Linux backends of the host table: clock, local screen and keyboard,
-// terminal modes, signals, and the idle wait on the keyboard and the
-// caller's lines (line_*.cpp).
+// The Linux backends of the host table: clock, random source, local screen
+// and keyboard, terminal modes, signals, and the idle wait on the keyboard
+// and the caller's lines (line_*.cpp).
 //
 // The local console is the process's standard input and output, unless a
 // caller's line is `stdio` (DOOR_COMn=stdio, or telnet:stdio): those then
@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <termios.h>
@@ -61,6 +62,16 @@ std::uint64_t LinuxMonotonicNanos() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+// getrandom waits only until the kernel's pool is first filled, at boot; a
+// signal during that wait is no reason to give up.
+bool LinuxUnpredictable(std::uint32_t& value) {
+  ssize_t got;
+  do {
+    got = getrandom(&value, sizeof value, 0);
+  } while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(sizeof value);
 }
 
 void LinuxLocalTime(HostDateTime& now) {
@@ -418,6 +429,7 @@ void HostLinuxInstall(int argc, char** argv) {
   KeepStandardDescriptors();
   Host.monotonicNanos = LinuxMonotonicNanos;
   Host.localTime = LinuxLocalTime;
+  Host.unpredictable = LinuxUnpredictable;
   Host.consoleWrite = LinuxConsoleWrite;
   Host.consoleRead = LinuxConsoleRead;
   Host.consoleIsTerminal = LinuxConsoleIsTerminal;

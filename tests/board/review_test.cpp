@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "door/link/link_port.h"
 #include "door/startup/session.h"
 #include "platform/pc.h"
+#include "platform/pc_faults.h"
 #include "tests/support/folders.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
@@ -346,27 +348,75 @@ void NoteNewFilesAtSaving(std::string_view text) {
   if (text == "Saving...") NewFilesAtSaving = FilesIn();
 }
 
-// Another node's Save in progress holds a file of the name this one would
-// take first: this Save takes another name and leaves that file alone.
-TEST_F(Review, AnotherNodesNewFileIsLeftAlone) {
-  Typed({"mine"});
-  TestHost.onScreenWrite = NoteNewFilesAtSaving;
-  SaveThought();
-  ASSERT_EQ(NewFilesAtSaving.size(), 1u);
-  std::string taken = NewFilesAtSaving[0];
-  EXPECT_NE(taken, "QUILLBOX.THT");
-  ASSERT_EQ(std::remove("QUILLBOX.THT"), 0);
+struct NameCase {
+  const char* name;
+  std::vector<std::uint32_t> draws;  // the host's random numbers, in order
+  std::vector<std::string> taken;    // files there before the Save
+  bool createFails;                  // the first create fails other than by a clash
+  bool noRandomSource;
+  int drawn;                         // numbers the Save draws
+  std::string newFile;               // the file written; empty: the thought file, in place
+};
 
-  Fresh();  // the same clock again: the same first name
-  folder.Write(taken, "the other node's thought, half written");
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+
+class NewFileName : public ::testing::TestWithParam<NameCase> {};
+
+// The new file's name is a random draw. One that is taken (another node's
+// Save in progress, or a file planted to make Save fail) is passed over for
+// a fresh draw, and its file left alone; after 64 such draws, or any other
+// failure, no new file stands in for the thought file and it is written in
+// place.
+TEST_P(NewFileName, ClashesDrawAFreshName) {
+  const NameCase& c = GetParam();
+  Fresh();
+  TempFolder folder;
+  folder.Write("QUILLBOX.THT", "old\r\n");
+  for (const std::string& name : c.taken) folder.Write(name, "the other node's thought, half written");
+  struct stat before {};
+  ASSERT_EQ(stat("QUILLBOX.THT", &before), 0);
+  TestHost.unpredictable = c.draws;
+  TestHost.noRandomSource = c.noRandomSource;
+  if (c.createFails) {
+    PcFaults.fileKinds = DosOpCreate;
+    PcFaults.fileFailAt = 1;
+    PcFaults.fileError = DosAccessDenied;
+  }
+  NewFilesAtSaving.clear();
+  TestHost.onScreenWrite = NoteNewFilesAtSaving;
   Typed({"mine"});
-  SaveThought();
+  EXPECT_EQ(RunToExit(SaveThought), -1);
+
+  EXPECT_EQ(TestHost.unpredictableDraws, c.drawn);
+  std::vector<std::string> files = c.taken;
+  files.push_back("QUILLBOX.THT");
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(FilesIn(), files);
+  if (!c.newFile.empty()) files.push_back(c.newFile);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(NewFilesAtSaving, files);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), Thought({"mine"}));
-  EXPECT_EQ(folder.Read(taken), "the other node's thought, half written");
-  std::vector<std::string> expected = {"QUILLBOX.THT", taken};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(FilesIn(), expected);
+  struct stat after {};
+  ASSERT_EQ(stat("QUILLBOX.THT", &after), 0);
+  EXPECT_EQ(after.st_ino != before.st_ino, !c.newFile.empty()) << "replaced by a rename";
+  for (const std::string& name : c.taken) {
+    EXPECT_EQ(folder.Read(name), "the other node's thought, half written") << name;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewFileName,
+    ::testing::Values(
+        // The same name twice, one of another case, then a free one.
+        NameCase{"TakenNamesAreDrawnAgain",
+                 {0xFFABCDEF, 0x01ABCDEF, 0x00000001, 0x005A5A5A},
+                 {"QBABCDEF.TMP", "qb000001.tmp"},
+                 false, false, 4, "QB5A5A5A.TMP"},
+        NameCase{"SixtyFourClashesEndTheTries", std::vector<std::uint32_t>(64, 0xABCDEF), {"QBABCDEF.TMP"},
+                 false, false, 64, ""},
+        NameCase{"OtherFailureIsNotTriedAgain", {}, {}, true, false, 1, ""},
+        NameCase{"NoRandomSource", {}, {}, false, true, 0, ""}),
+    [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- list
 

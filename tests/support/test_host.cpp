@@ -24,6 +24,18 @@ constexpr std::uint64_t kNanosPerTickNumerator = 65536ull * 1000000000ull;
 
 std::uint64_t TestNanos() { return TestHost.nanos; }
 
+bool TestUnpredictable(std::uint32_t& value) {
+  if (TestHost.noRandomSource) return false;
+  std::size_t draw = static_cast<std::size_t>(TestHost.unpredictableDraws++);
+  if (draw < TestHost.unpredictable.size()) {
+    value = TestHost.unpredictable[draw];
+  } else {
+    // An odd multiplier: the low 24 bits differ for 2^24 draws in a row.
+    value = static_cast<std::uint32_t>(draw + 1) * 0x9E3779B9u;
+  }
+  return true;
+}
+
 void TestLocalTime(HostDateTime& now) {
   now = HostDateTime{TestHost.year, TestHost.month, TestHost.day, TestHost.hour,
                      TestHost.minute, TestHost.second, 0};
@@ -112,6 +124,7 @@ void TestHostInstall() {
   TestHost = TestHostState{};
   Host.monotonicNanos = TestNanos;
   Host.localTime = TestLocalTime;
+  Host.unpredictable = TestUnpredictable;
   Host.consoleWrite = TestConsoleWrite;
   Host.fatalReport = TestConsoleWrite;
   Host.consoleRead = TestConsoleRead;

@@ -25,6 +25,12 @@ struct TestHostState {
   bool keyboardIsTerminal = false;  // keys are terminal bytes to decode (F10 = "\x1b[21~")
   bool failScreenWrites = false;    // every local screen write fails
   int year = 2026, month = 3, day = 21, hour = 9, minute = 5, second = 7;
+  // The host's random source: these numbers first, in order, then a
+  // sequence of its own, the same in every test, with no name of Save's
+  // twice in it; none at all once noRandomSource is set.
+  std::vector<std::uint32_t> unpredictable;
+  bool noRandomSource = false;
+  int unpredictableDraws = 0;       // numbers the door has drawn
   // An idle step moves the clock on to the next tick; with this set it
   // sleeps its whole time-out instead, as a host on which nothing arrives.
   bool waitsSleepThrough = false;

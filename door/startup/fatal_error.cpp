@@ -63,7 +63,9 @@ void WriteLogRecord() {
 // Opens the log for appending, or makes it when there is none. The make is
 // exclusive: a link that leads nowhere is not made into its target, and
 // when another door has just made the log (a misconfigured door fails on
-// every node at once) it is opened as it stands, never cut. Then the log is
+// every node at once) it is opened as it stands, never cut. A link that is
+// not followed (platform/dos.h) is no log: the new one takes its place,
+// and what it points to is left as it is. Then the log is
 // locked, and the lock is held from the look at its end until the record
 // is written: any number of doors failing at once each add one whole
 // record. Where the file system keeps no locks the record is written all

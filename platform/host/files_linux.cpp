@@ -92,7 +92,7 @@ enum NameKind : std::uint8_t {
 // Where a walk stands: a name, its folder, and what the name is.
 struct Place {
   char path[4096];        // the name, as a host path
-  const char* name = "";  // its last part (inside path)
+  const char* name = "";  // its last part (inside path; "." for a folder)
   int folder = -1;        // O_PATH descriptor of the folder holding it
   NameKind kind = NameMissing;
   struct stat st {};      // of the name itself, a link not followed

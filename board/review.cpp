@@ -19,7 +19,10 @@
 // later Save once it has lain unwritten for an hour.
 //
 // When QUILLBOX.THT is a symbolic link, the new file is made beside the
-// file the link leads to and takes that file's place: the link stays. When
+// file the link leads to and takes that file's place: the link stays. A
+// link that is not followed (one neither the door's user nor the folder's
+// owner made; platform/dos.h) is no thought file: the new file takes the
+// link's own place, and what it points to is never read or touched. When
 // no new file can stand in for the old one (the folder is not the node's
 // to write, the file's group is not the node's to give, the file has other
 // names through hard links), the thought file is rewritten in place: cut,

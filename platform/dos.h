@@ -34,6 +34,19 @@ using DosHandle = int;
 
 enum DosOpenMode : std::uint8_t { DosReadOnly, DosReadWrite };
 
+// Symbolic links. A folder that several users may write (a door folder
+// that nodes share through a group) can hold a link that one of them
+// planted to lead another's door to that user's own files. So a link is
+// followed only when it is owned by the process's effective user or by the
+// owner of the folder the link sits in (the sysop's links in the sysop's
+// folder), as the kernel's fs.protected_symlinks judges links in sticky
+// world-writable folders; here for every folder, and for each link of a
+// chain where it sits. Any other link is a file that is not there: an open
+// is DosFileNotFound, a create (DosCreate, DosOpenAppend) puts its new file
+// in the link's own place, and the link's target is never read, written or
+// cut. A file opened through links that are followed is the file itself,
+// even if a link of the chain changes after the open.
+//
 // Only regular files open: a folder, a FIFO, a device or a socket (or a
 // link to one) is DosAccessDenied, at once; no open ever waits.
 DosError DosOpen(std::string_view name, DosOpenMode mode, DosHandle& handle);
@@ -44,6 +57,12 @@ DosError DosCreate(std::string_view name, DosHandle& handle);
 // Creates the file only if nothing of that name exists (DOS function 5Bh),
 // a link included: the new file is always one of the caller's own.
 DosError DosCreateNew(std::string_view name, DosHandle& handle);
+// Opens the file for appending, or creates it when there is none (as a
+// link that leads nowhere, DosAccessDenied, is not). Read-write, and every
+// write goes to the file's end in one step with finding it (O_APPEND),
+// wherever the position stands: a write of another process that appends
+// too never lands inside it, nor it inside that one.
+DosError DosOpenAppend(std::string_view name, DosHandle& handle);
 // As DosCreateNew, for a file that is to take the place of the existing
 // file `like` (by DosRename) with nothing about it changed but its
 // contents: the new file gets like's permission bits and group, and its
@@ -54,9 +73,9 @@ DosError DosCreateNew(std::string_view name, DosHandle& handle);
 DosError DosCreateNewLike(std::string_view name, std::string_view like, DosHandle& handle);
 // The name of the file itself that `name` stands for: a symbolic link is
 // followed, link by link (a relative one from its own folder), to what it
-// finally leads to; a name that is no link stands for itself. The result
-// is a name these services take (a host path). DosFileNotFound when the
-// last link leads nowhere.
+// finally leads to; a name that is no link, or a link that is not followed,
+// stands for itself. The result is a name these services take (a host
+// path). DosFileNotFound when the last link leads nowhere.
 DosError DosFollowLinks(std::string_view name, Text255& target);
 DosError DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got);
 // A write that cannot place every byte (a full disk) is DosDiskFull.
@@ -71,10 +90,13 @@ DosError DosTruncateHere(DosHandle handle);
 // Forces the file's data to the disk (DOS function 68h, commit file).
 DosError DosCommit(DosHandle handle);
 // Locks a region of an open file against other processes (DOS function
-// 5Ch), waiting while any of it is locked by another; a length of 0 reaches
-// past any end the file will ever have. On the host this is a POSIX record
-// lock, which holds over NFS too; it ends with DosUnlock or the close.
-// DosInvalidFunction where the file system keeps no locks.
+// 5Ch), waiting while any of it is locked by another, but for about three
+// seconds at most: DosLockViolation when it is still locked then. A signal
+// that comes during the wait is acted on at once (a termination ends the
+// process). A length of 0 reaches past any end the file will ever have. On
+// the host this is a POSIX record lock, which holds over NFS too; it ends
+// with DosUnlock or the close. DosInvalidFunction where the file system
+// keeps no locks.
 DosError DosLock(DosHandle handle, std::uint64_t start, std::uint64_t length);
 DosError DosUnlock(DosHandle handle, std::uint64_t start, std::uint64_t length);
 DosError DosClose(DosHandle handle);

@@ -133,6 +133,8 @@ DosError DosCreateNew(std::string_view name, DosHandle& handle) {
   return OpenAs(name, HostOpenCreateNew, handle);
 }
 
+DosError DosOpenAppend(std::string_view name, DosHandle& handle) { return OpenAs(name, HostOpenAppend, handle); }
+
 DosError DosCreateNewLike(std::string_view name, std::string_view like, DosHandle& handle) {
   char path[4096], likePath[4096];
   handle = -1;
@@ -221,16 +223,24 @@ DosError DosCommit(DosHandle handle) {
   return Hosted(Host.fileCommit(handle));
 }
 
-// A wait for a lock goes through the service boundary each time a signal
-// cuts it short, so a termination ends the door even then.
+// A lock another process holds is tried again every few milliseconds, for
+// three seconds: a door whose log is held locked still goes on. Each try
+// waits in the host, where a signal cuts the sleep short, and then takes a
+// whole step, which acts on it: a termination ends the door even then.
+// Doors that fail together each try at their own moments, so they take the
+// lock in turn about as fast as a kernel queue hands it on.
+constexpr std::uint64_t kLockWaitNanos = 3000000000u;
+constexpr int kLockRetryMs = 5;
+
 static DosError LockRegion(DosHandle handle, std::uint64_t start, std::uint64_t length, bool lock) {
   DosError fault;
   if (FaultDue(DosOpLock, fault)) return fault;
   PcStep();
+  std::uint64_t deadline = Host.monotonicNanos() + kLockWaitNanos;
   for (;;) {
     DosError result = Host.fileLock(handle, start, length, lock);
-    if (result != DosLockViolation) return Hosted(result);
-    // Cut short by a signal: a whole step, which acts on it.
+    if (result != DosLockViolation || Host.monotonicNanos() >= deadline) return Hosted(result);
+    Host.wait(kLockRetryMs, HostWaitLines{0, 0});
     PcStepNow();
   }
 }

@@ -11,7 +11,7 @@
 
 // The kinds of DOS file operation, as a mask of those a plan may fail.
 enum DosOperationKind : std::uint16_t {
-  DosOpOpen = 1 << 0,      // DosOpen
+  DosOpOpen = 1 << 0,      // DosOpen, DosOpenAppend
   DosOpCreate = 1 << 1,    // DosCreate, DosCreateNew, DosCreateNewLike
   DosOpRead = 1 << 2,      // DosRead (and so the text-file reader)
   DosOpWrite = 1 << 3,     // DosWrite

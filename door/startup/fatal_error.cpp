@@ -18,6 +18,15 @@ DosHandle logHandle = -1;
 bool logLocked = false;
 std::uint8_t fatalCode = 0;  // the code being reported, for the log record
 
+// The log record, gathered whole and written in one write: appended so
+// (O_APPEND) it stays whole beside the records of other doors even when
+// the lock could not be had. Four lines, none longer than a text.
+struct LogRecordBuffer {
+  char bytes[4 * (Text255::kCapacity + 2)];
+  std::uint32_t length = 0;
+};
+LogRecordBuffer logRecord;
+
 [[noreturn]] void LogFailed(std::string_view what) {
   Text255 log("the error log ");
   log.Append(DoorInitArgs.LogFileName.View());
@@ -35,9 +44,10 @@ void ScreenLine(std::string_view text) {
 }
 
 void LogWrite(std::string_view text) {
-  if (DosWrite(logHandle, text.data(), static_cast<std::uint32_t>(text.size())) != DosOk) {
-    LogFailed("write to");
-  }
+  std::size_t room = sizeof logRecord.bytes - logRecord.length;
+  std::size_t n = text.size() < room ? text.size() : room;
+  for (std::size_t i = 0; i < n; ++i) logRecord.bytes[logRecord.length + i] = text[i];
+  logRecord.length += static_cast<std::uint32_t>(n);
 }
 
 void LogLine(std::string_view text) {
@@ -45,28 +55,32 @@ void LogLine(std::string_view text) {
   LogWrite("\r\n");
 }
 
-// Opens an existing log, or makes it. The make is exclusive: a link that
-// leads nowhere is not made into its target, and when another door has
-// just made the log (a misconfigured door fails on every node at once) it
-// is opened as it stands, never cut. Then the log is locked, and the lock
-// is held from the look at its end until the record's last line is
-// written: any number of doors failing at once each add one whole record.
-// Where the file system keeps no locks the record is written all the same.
+void WriteLogRecord() {
+  if (DosWrite(logHandle, logRecord.bytes, logRecord.length) != DosOk) LogFailed("write to");
+  logRecord.length = 0;
+}
+
+// Opens the log for appending, or makes it when there is none. The make is
+// exclusive: a link that leads nowhere is not made into its target, and
+// when another door has just made the log (a misconfigured door fails on
+// every node at once) it is opened as it stands, never cut. A link that is
+// not followed (platform/dos.h) is no log: the new one takes its place,
+// and what it points to is left as it is. Then the log is
+// locked, and the lock is held from the look at its end until the record
+// is written: any number of doors failing at once each add one whole
+// record. Where the file system keeps no locks the record is written all
+// the same; so it is when another program has held the lock for the
+// lock's whole wait, but then the end is not looked at (cutting the log at
+// its end mark then could cut a record another door is adding): the
+// record goes after whatever the log holds, in one write.
 void OpenLog() {
   std::string_view name = DoorInitArgs.LogFileName.View();
-  if (DoorFileExists(name)) {
-    if (DosOpen(name, DosReadWrite, logHandle) != DosOk) LogFailed("open");
-  } else {
-    DosError made = DosCreateNew(name, logHandle);
-    if (made == DosFileExistsError) {
-      if (DosOpen(name, DosReadWrite, logHandle) != DosOk) LogFailed("create");
-    } else if (made != DosOk) {
-      LogFailed("create");
-    }
-  }
+  bool existed = DoorFileExists(name);
+  if (DosOpenAppend(name, logHandle) != DosOk) LogFailed(existed ? "open" : "create");
   DosError locked = DosLock(logHandle, 0, 0);
-  if (locked != DosOk && locked != DosInvalidFunction) LogFailed("lock");
+  if (locked != DosOk && locked != DosInvalidFunction && locked != DosLockViolation) LogFailed("lock");
   logLocked = locked == DosOk;
+  if (locked == DosLockViolation) return;
   // Appending continues after the text, or at a DOS end-of-file mark in
   // the last 128 bytes: the first one there.
   std::uint64_t size = 0;
@@ -83,8 +97,10 @@ void OpenLog() {
       break;
     }
   }
-  if (DosSeek(logHandle, end) != DosOk) LogFailed("seek in");
-  if (end < size && DosTruncateHere(logHandle) != DosOk) LogFailed("cut");
+  if (end < size) {
+    if (DosSeek(logHandle, end) != DosOk) LogFailed("seek in");
+    if (DosTruncateHere(logHandle) != DosOk) LogFailed("cut");
+  }
 }
 
 // Lets other doors at the log once its record is whole.
@@ -143,10 +159,12 @@ void FatalErrorReset() {
   logHandle = -1;
   logLocked = false;
   fatalCode = 0;
+  logRecord.length = 0;
 }
 
 void LogFatalError(std::string_view message) {
-  // The time is read before the date, each written as soon as it is read.
+  // The time is read before the date, each put in the record as soon as it
+  // is read.
   DosTime time = DosGetTime();
   Text255 line("Abnormal termination of program at");
   AppendDecimal(line, time.hour);
@@ -171,6 +189,7 @@ void LogFatalError(std::string_view message) {
   ScreenLine(message);
   LogLine(message);
   LogLine("");
+  WriteLogRecord();
   UnlockLog();
 }
 

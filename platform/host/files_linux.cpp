@@ -41,20 +41,10 @@ DosError FromErrno(int error) {
   }
 }
 
-// The error for a name taken by something that is not a regular file (a
-// folder, a FIFO, a device, a socket, or a link to one), or 0. Looked at
-// before the open so that a device is never opened at all: opening a tty or
-// a modem's port has effects of its own.
-int NotARegularFile(const char* path) {
-  struct stat st;
-  if (::stat(path, &st) != 0 || S_ISREG(st.st_mode)) return 0;
-  return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-}
-
 // A DOS disk holds files and folders only: what was opened must be a
 // regular file. The open never waits (O_NONBLOCK: a FIFO with no writer
 // would block it for ever); a regular file then goes back to blocking I/O.
-DosError KeepRegularFile(int fd, HostOpenKind kind, int& handle) {
+DosError KeepRegularFile(int fd, int& handle) {
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     int error = errno;
@@ -64,12 +54,6 @@ DosError KeepRegularFile(int fd, HostOpenKind kind, int& handle) {
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return FromErrno(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
-  }
-  // A file without any write permission is DOS's read-only file: it fails a
-  // read-write open even for root, whom the kernel would let through.
-  if (kind == HostOpenReadWrite && (st.st_mode & 0222) == 0) {
-    ::close(fd);
-    return FromErrno(EACCES);
   }
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -81,45 +65,192 @@ DosError KeepRegularFile(int fd, HostOpenKind kind, int& handle) {
   return DosOk;
 }
 
-// Opens an existing file (no O_CREAT: a link is followed only to a file
-// that is there), or makes a new one with O_EXCL, which never follows a
-// link, so a link that leads nowhere is not made into its target.
+// ------------------------------------------------------------------ links
+//
+// Anyone who may write a shared folder can plant a symbolic link in it that
+// leads the door to a file of the door's user: one its planter could not
+// read or write. So a link is followed only when the door's user owns it
+// (the effective user) or the owner of the folder it sits in does (the
+// sysop, for the door's folder): the rule the kernel's fs.protected_symlinks
+// applies to sticky world-writable folders, here applied to every folder,
+// and to each link of a chain where that link sits. Any other link is a
+// file that is not there.
+//
+// A walk looks at each name through a descriptor of its folder and one of
+// the name itself (O_PATH, O_NOFOLLOW), so the owner judged is that of the
+// very link that is read; the file at the end is opened by its name in the
+// same folder with O_NOFOLLOW, so a link put in its place meanwhile is
+// never followed (the walk is done again).
+
+enum NameKind : std::uint8_t {
+  NameMissing,        // nothing of that name
+  NameFile,           // anything but a link: a file, a folder, a FIFO
+  NameLink,           // a link that is followed
+  NameUntrustedLink,  // a link that is not: a file that is not there
+};
+
+// Where a walk stands: a name, its folder, and what the name is.
+struct Place {
+  char path[4096];        // the name, as a host path
+  const char* name = "";  // its last part (inside path; "." for a folder)
+  int folder = -1;        // O_PATH descriptor of the folder holding it
+  NameKind kind = NameMissing;
+  struct stat st {};      // of the name itself, a link not followed
+  bool followed = false;  // a link was followed to reach it
+};
+
+void LeavePlace(Place& place) {
+  if (place.folder >= 0) ::close(place.folder);
+  place.folder = -1;
+}
+
+// True when the link may be followed: the door's user owns it, or the
+// owner of the folder it sits in does.
+bool LinkTrusted(const struct stat& link, int folder) {
+  if (link.st_uid == ::geteuid()) return true;
+  struct stat holder;
+  return ::fstat(folder, &holder) == 0 && holder.st_uid == link.st_uid;
+}
+
+// Opens place.path's folder and looks at its last part, not following it.
+// A link that is followed has its text put in `link` (cap bytes with the
+// NUL). 0 or an errno.
+int LookAt(Place& place, char* link, std::size_t cap) {
+  char folder[4096];
+  const char* slash = std::strrchr(place.path, '/');
+  place.name = slash != nullptr ? slash + 1 : place.path;
+  if (slash == nullptr) {
+    std::strcpy(folder, ".");
+  } else {
+    std::size_t length = slash == place.path ? 1 : static_cast<std::size_t>(slash - place.path);
+    std::memcpy(folder, place.path, length);
+    folder[length] = '\0';
+  }
+  // A name that ends in a separator stands for the folder itself.
+  if (place.name[0] == '\0') {
+    std::strcpy(folder, place.path);
+    place.name = ".";
+  }
+  place.folder = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (place.folder < 0) return errno;
+  int self = ::openat(place.folder, place.name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (self < 0) {
+    place.kind = NameMissing;
+    return errno == ENOENT ? 0 : errno;
+  }
+  int error = 0;
+  if (::fstat(self, &place.st) != 0) {
+    error = errno;
+  } else if (!S_ISLNK(place.st.st_mode)) {
+    place.kind = NameFile;
+  } else if (!LinkTrusted(place.st, place.folder)) {
+    place.kind = NameUntrustedLink;
+  } else {
+    // The text of the very link whose owner was judged.
+    ssize_t n = ::readlinkat(self, "", link, cap - 1);
+    if (n < 0) {
+      error = errno;
+    } else {
+      link[n] = '\0';
+      place.kind = NameLink;
+    }
+  }
+  ::close(self);
+  return error;
+}
+
+// Walks from `path` along the links that are followed, link by link (a
+// relative one from its own folder), to the name where they end: no link,
+// nothing, or a link that is not followed. place.folder stays open for the
+// caller (LeavePlace). 0 or an errno.
+int Walk(const char* path, Place& place) {
+  if (std::strlen(path) >= sizeof place.path) return ENAMETOOLONG;
+  std::strcpy(place.path, path);
+  for (int hop = 0; hop < 40; ++hop) {
+    char link[4096];
+    if (int error = LookAt(place, link, sizeof link); error != 0) return error;
+    if (place.kind != NameLink) return 0;
+    LeavePlace(place);
+    char next[4096];
+    std::size_t folder = static_cast<std::size_t>(place.name - place.path);
+    if (link[0] == '/') folder = 0;
+    std::size_t length = std::strlen(link);
+    if (folder + length >= sizeof next) return ENAMETOOLONG;
+    std::memcpy(next, place.path, folder);
+    std::memcpy(next + folder, link, length + 1);
+    std::strcpy(place.path, next);
+    place.followed = true;
+  }
+  return ELOOP;
+}
+
+// The walk is done again: the name changed between the look and the open.
+constexpr int kLookAgain = -1;
+
+// Makes a new file of the place's name with O_EXCL, which never follows a
+// link. 0, kLookAgain when something took the name meanwhile, or an errno.
+int CreateAt(const Place& place, int flags, int& fd) {
+  fd = ::openat(place.folder, place.name, flags | O_CREAT | O_EXCL, 0666);
+  if (fd >= 0) return 0;
+  return errno == EEXIST ? kLookAgain : errno;
+}
+
+// Opens what the walk found as the kind asks. 0, kLookAgain, or an errno.
+int OpenAt(const Place& place, HostOpenKind kind, int& fd) {
+  const bool makes = kind == HostOpenCreate || kind == HostOpenAppend;
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+  flags |= kind == HostOpenRead ? O_RDONLY : O_RDWR;
+  if (kind == HostOpenAppend) flags |= O_APPEND;
+  switch (place.kind) {
+    case NameMissing:
+      if (!makes) return ENOENT;
+      // A link that leads nowhere: its target is not made.
+      if (place.followed) return EACCES;
+      return CreateAt(place, flags, fd);
+    case NameUntrustedLink:
+      if (!makes) return ENOENT;
+      // The new file takes the link's own place; its target is untouched.
+      if (::unlinkat(place.folder, place.name, 0) != 0 && errno != ENOENT) return errno;
+      return CreateAt(place, flags, fd);
+    default:
+      break;
+  }
+  // Only a regular file is opened: opening a tty or a modem's port has
+  // effects of its own.
+  if (!S_ISREG(place.st.st_mode)) return S_ISDIR(place.st.st_mode) ? EISDIR : EACCES;
+  // A file without any write permission is DOS's read-only file: it fails
+  // every open that may write, even for root, whom the kernel would let
+  // through.
+  if (kind != HostOpenRead && (place.st.st_mode & 0222) == 0) return EACCES;
+  if (kind == HostOpenCreate) flags |= O_TRUNC;
+  fd = ::openat(place.folder, place.name, flags);
+  if (fd >= 0) return 0;
+  // A link put in the file's place, or the file gone (to be made anew).
+  if (errno == ELOOP || (errno == ENOENT && makes)) return kLookAgain;
+  return errno;
+}
+
+// Opens an existing file, makes a new one, or (append) either. Another
+// process may change the name between the look and the open, so the walk
+// is done again a few times.
 DosError LinuxFileOpen(const char* path, HostOpenKind kind, int& handle) {
   handle = -1;
-  const int base = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = -1;
   if (kind == HostOpenCreateNew) {
-    int fd = ::open(path, base | O_RDWR | O_CREAT | O_EXCL, 0666);
+    // Only when nothing at all has the name: O_EXCL follows no link.
+    fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) return FromErrno(errno);
-    return KeepRegularFile(fd, kind, handle);
+    return KeepRegularFile(fd, handle);
   }
-  if (int error = NotARegularFile(path); error != 0) return FromErrno(error);
-  int flags = base;
-  switch (kind) {
-    case HostOpenRead: flags |= O_RDONLY; break;
-    case HostOpenReadWrite: flags |= O_RDWR; break;
-    default: flags |= O_RDWR | O_TRUNC; break;
-  }
-  if (kind != HostOpenCreate) {
-    int fd = ::open(path, flags);
-    if (fd < 0) return FromErrno(errno);
-    return KeepRegularFile(fd, kind, handle);
-  }
-  // Create, replacing a file of that name: the file there is cut, or a new
-  // one is made. Another process may make or remove the name in between,
-  // so each is tried again a few times.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    struct stat before;
-    if (::stat(path, &before) == 0 && S_ISREG(before.st_mode) && (before.st_mode & 0222) == 0) {
-      return FromErrno(EACCES);  // DOS will not replace a read-only file
-    }
-    int fd = ::open(path, flags);
-    if (fd >= 0) return KeepRegularFile(fd, kind, handle);
-    if (errno != ENOENT) return FromErrno(errno);
-    fd = ::open(path, base | O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) return KeepRegularFile(fd, kind, handle);
-    if (errno != EEXIST) return FromErrno(errno);
+    Place place;
+    int error = Walk(path, place);
+    if (error == 0) error = OpenAt(place, kind, fd);
+    LeavePlace(place);
+    if (error == 0) return KeepRegularFile(fd, handle);
+    if (error != kLookAgain) return FromErrno(error);
   }
-  // Still neither there nor free: a link that leads nowhere.
+  // A name that others keep changing.
   return FromErrno(EACCES);
 }
 
@@ -133,8 +264,10 @@ DosError DropNewFile(const char* path, int fd, int error) {
 
 DosError LinuxFileCreateLike(const char* path, const char* like, int& handle) {
   handle = -1;
+  // `like` is the file itself (DosFollowLinks): a link there now is not
+  // looked through.
   struct stat old;
-  if (::stat(like, &old) != 0) return FromErrno(errno);
+  if (::lstat(like, &old) != 0) return FromErrno(errno);
   if (!S_ISREG(old.st_mode)) return FromErrno(EACCES);
   // A rename would leave the file's other names on the old contents.
   if (old.st_nlink > 1) return FromErrno(EMLINK);
@@ -158,32 +291,17 @@ DosError LinuxFileCreateLike(const char* path, const char* like, int& handle) {
   return DosOk;
 }
 
+// Where the name leads: the file at the end of its chain of links, or the
+// first link in it that is not followed (which stands for itself).
 DosError LinuxFileFollowLinks(const char* path, char* target, std::size_t cap) {
-  char current[4096];
-  if (std::strlen(path) >= sizeof current) return FromErrno(ENAMETOOLONG);
-  std::strcpy(current, path);
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat st;
-    if (::lstat(current, &st) != 0) return FromErrno(errno);
-    if (!S_ISLNK(st.st_mode)) {
-      if (std::strlen(current) >= cap) return FromErrno(ENAMETOOLONG);
-      std::strcpy(target, current);
-      return DosOk;
-    }
-    char link[4096];
-    ssize_t n = ::readlink(current, link, sizeof link - 1);
-    if (n < 0) return FromErrno(errno);
-    link[n] = '\0';
-    // A relative link is read from the link's own folder.
-    char next[4096];
-    const char* slash = std::strrchr(current, '/');
-    std::size_t folder = link[0] == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash - current + 1);
-    if (folder + static_cast<std::size_t>(n) >= sizeof next) return FromErrno(ENAMETOOLONG);
-    std::memcpy(next, current, folder);
-    std::memcpy(next + folder, link, static_cast<std::size_t>(n) + 1);
-    std::strcpy(current, next);
-  }
-  return FromErrno(ELOOP);
+  Place place;
+  int error = Walk(path, place);
+  LeavePlace(place);
+  if (error == 0 && place.kind == NameMissing) error = ENOENT;
+  if (error == 0 && std::strlen(place.path) >= cap) error = ENAMETOOLONG;
+  if (error != 0) return FromErrno(error);
+  std::strcpy(target, place.path);
+  return DosOk;
 }
 
 DosError LinuxFolderOpen(const char* path, void*& search) {
@@ -278,6 +396,8 @@ DosError LinuxFileCommit(int handle) {
   return DosOk;
 }
 
+// Never waits (F_SETLK): the PC's service waits, a tick at a time, so that
+// its wait has a bound and signals are taken in.
 DosError LinuxFileLock(int handle, std::uint64_t start, std::uint64_t length, bool lock) {
   if (!FitsOffset(start) || !FitsOffset(length)) return FromErrno(EINVAL);
   struct flock region;
@@ -286,14 +406,12 @@ DosError LinuxFileLock(int handle, std::uint64_t start, std::uint64_t length, bo
   region.l_whence = SEEK_SET;
   region.l_start = static_cast<off_t>(start);
   region.l_len = static_cast<off_t>(length);
-  if (::fcntl(handle, F_SETLKW, &region) == 0) return DosOk;
+  if (::fcntl(handle, F_SETLK, &region) == 0) return DosOk;
   int error = errno;
-  if (error == EINTR) return DosLockViolation;
+  lastErrno = error;
+  if (error == EAGAIN || error == EACCES || error == EINTR) return DosLockViolation;
   // No lock manager (an NFS mount with nolock, a FUSE file system).
-  if (error == ENOLCK || error == EOPNOTSUPP) {
-    lastErrno = error;
-    return DosInvalidFunction;
-  }
+  if (error == ENOLCK || error == EOPNOTSUPP) return DosInvalidFunction;
   return FromErrno(error);
 }
 

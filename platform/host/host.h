@@ -33,8 +33,15 @@ struct HostWaitLines {
 
 // How a file is opened: an existing one for reading, or for reading and
 // writing; created empty (replacing one of the name); created only when no
-// file has the name.
-enum HostOpenKind : std::uint8_t { HostOpenRead, HostOpenReadWrite, HostOpenCreate, HostOpenCreateNew };
+// file has the name; for appending (reading and writing, every write at
+// the end, O_APPEND), made new when there is none.
+enum HostOpenKind : std::uint8_t {
+  HostOpenRead,
+  HostOpenReadWrite,
+  HostOpenCreate,
+  HostOpenCreateNew,
+  HostOpenAppend,
+};
 
 struct HostTable {
   // Monotonic clock in nanoseconds.
@@ -90,14 +97,16 @@ struct HostTable {
 
   // Files, by host path (the DOS services map the names). Each returns a
   // DOS result code; fileErrorText gives the host's words for the last
-  // failure.
+  // failure. Symbolic links are followed by the rule of platform/dos.h: a
+  // link that is not followed is a file that is not there.
   DosError (*fileOpen)(const char* path, HostOpenKind kind, int& handle);
   // Makes a new file (as HostOpenCreateNew) to take the place of `like`:
   // like's permission bits, group and (where allowed) owner. Fails with no
   // file left when the group cannot be given or like has hard links.
   DosError (*fileCreateLike)(const char* path, const char* like, int& handle);
-  // Follows a chain of symbolic links to the name of what it leads to (cap
-  // bytes with the NUL); a name that is no link is copied as it is.
+  // Follows a chain of symbolic links to the name of what it leads to, or
+  // of its first link that is not followed (cap bytes with the NUL); a name
+  // that is no link is copied as it is.
   DosError (*fileFollowLinks)(const char* path, char* target, std::size_t cap);
   // Reads a folder: the next regular file (links not followed), its size
   // and the seconds since it was written; DosNoMoreFiles at the end.
@@ -114,10 +123,9 @@ struct HostTable {
   DosError (*fileTruncateHere)(int handle);
   DosError (*fileCommit)(int handle);
   // Takes (lock) or gives up a write lock on bytes start to start+length-1
-  // (length 0: to any end), waiting while another process holds any of
-  // them. A wait cut short by a signal is DosLockViolation, so that the
-  // caller can take the signal in and wait again; DosInvalidFunction where
-  // the file system keeps no locks.
+  // (length 0: to any end), at once: DosLockViolation, never a wait, while
+  // another process holds any of them; DosInvalidFunction where the file
+  // system keeps no locks.
   DosError (*fileLock)(int handle, std::uint64_t start, std::uint64_t length, bool lock);
   DosError (*fileClose)(int handle);
   DosError (*fileErase)(const char* path);

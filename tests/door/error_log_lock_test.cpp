@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -78,6 +81,44 @@ TEST_F(ErrorLogLock, NoLocksOnTheFileSystemStillLogs) {
   EXPECT_EQ(Report(), 0);
   EXPECT_EQ(folder.Read("QUILLBOX.ERR"), kRecord);
   EXPECT_EQ(LockCalls.size(), 1u) << "nothing to give up";
+}
+
+// Another program holds the log locked for good: after three seconds the
+// record goes in all the same, after what the log holds (an end mark is
+// left: cutting there unlocked could cut another door's record), and the
+// door goes back to the BBS.
+TEST_F(ErrorLogLock, HeldByAnotherTheRecordGoesInAfterThreeSeconds) {
+  folder.Write("QUILLBOX.ERR", "old\r\n\x1a");
+  LockAnswer = DosLockViolation;
+  std::uint64_t began = TestHost.nanos;
+  EXPECT_EQ(Report(), 0);
+  double waited = static_cast<double>(TestHost.nanos - began) / 1e9;
+  EXPECT_GE(waited, 3.0);
+  EXPECT_LT(waited, 3.2);
+  EXPECT_EQ(folder.Read("QUILLBOX.ERR"), "old\r\n\x1a" + kRecord);
+  EXPECT_GT(LockCalls.size(), 10u);
+  for (const LockCall& call : LockCalls) EXPECT_TRUE(call.lock) << "a lock not had is not given up";
+}
+
+// A termination during the wait ends the door at once.
+TEST_F(ErrorLogLock, SignalDuringTheWaitEndsTheDoor) {
+  TestHost.onFileLock = [](bool lock) {
+    LockCalls.push_back({lock, LogSize()});
+    if (LockCalls.size() == 3) TestRaiseSignal(SIGTERM);
+    return static_cast<int>(DosLockViolation);
+  };
+  EXPECT_EQ(Report(), 128 + SIGTERM);
+  EXPECT_EQ(LockCalls.size(), 3u);
+  EXPECT_EQ(folder.Read("QUILLBOX.ERR"), "");
+}
+
+// The record is one write, so that one from a door that could not have
+// the lock still lands whole.
+TEST_F(ErrorLogLock, RecordIsOneWrite) {
+  PcFaults.fileKinds = DosOpWrite;
+  EXPECT_EQ(Report(), 0);
+  EXPECT_EQ(PcFaults.fileOperations, 1u);
+  EXPECT_EQ(folder.Read("QUILLBOX.ERR"), kRecord);
 }
 
 TEST_F(ErrorLogLock, FailedLockEndsTheDoorBeforeTheRecord) {

@@ -1,6 +1,6 @@
 // QUILLBOX.ERR on a busy host: a misconfigured door fails on every node at
-// once, and a log that has grown past 4 GiB still gains its record at the
-// end.
+// once, another program holds the log locked, and a log that has grown
+// past 4 GiB still gains its record at the end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,17 +10,13 @@
 
 #include <cstdio>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/pty_session.h"
 #include "tests/e2e/shared_host.h"
 
 namespace {
-
-const std::string kRecordTail = "ERROR 7\r\nDuplicate directives.\r\n\r\n";
-const std::regex kFirstLine(
-    "Abnormal termination of program at[0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}  [0-9]{1,2}/[0-9]{1,2}/[0-9]{4}\\.");
 
 // Starts one door with a duplicated switch, its output to /dev/null. With
 // a gate, the door starts once the gate's pipe reads end of file.
@@ -62,34 +58,6 @@ bool FailTogether(const SharedFolder& folder, int count) {
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) allZero = false;
   }
   return allZero;
-}
-
-struct LogCount {
-  int whole = 0;
-  std::vector<std::string> torn;  // whatever stands where a whole record should
-};
-
-// Reads the log as a run of four-line records of code 7.
-LogCount CountRecords(const std::string& log) {
-  LogCount count;
-  std::size_t at = 0;
-  while (at < log.size()) {
-    std::size_t lineEnd = log.find("\r\n", at);
-    bool whole = lineEnd != std::string::npos &&
-                 std::regex_match(log.substr(at, lineEnd - at), kFirstLine) &&
-                 log.compare(lineEnd + 2, kRecordTail.size(), kRecordTail) == 0;
-    if (whole) {
-      ++count.whole;
-      at = lineEnd + 2 + kRecordTail.size();
-      continue;
-    }
-    // Skip to the next record's start, keeping what lay in between.
-    std::size_t next = log.find("Abnormal termination", at + 1);
-    if (next == std::string::npos) next = log.size();
-    count.torn.push_back(log.substr(at, next - at));
-    at = next;
-  }
-  return count;
 }
 
 TEST(ErrorLog, SixtyFourDoorsFailingAtOnceEachAddOneWholeRecord) {
@@ -143,6 +111,54 @@ TEST(ErrorLog, DoorWaitsForAHeldLogAndStillEndsOnSigterm) {
   LogCount count = CountRecords(folder.Read("QUILLBOX.ERR"));
   EXPECT_EQ(count.whole, 1);
   EXPECT_TRUE(count.torn.empty());
+}
+
+// Another node's user holds the log locked and keeps it: this node's
+// start-up error still returns to the BBS, after the lock's wait of three
+// seconds, with its record whole in the log.
+TEST(ErrorLog, LockAnotherNodeKeepsDoesNotHangTheDoor) {
+  if (geteuid() != 0) GTEST_SKIP() << "the node users can only be made by root";
+  if (!NodesCanRun()) GTEST_SKIP() << "no node users or no setpriv";
+  SharedFolder folder(true);
+  folder.Write("QUILLBOX.ERR", "");
+  ASSERT_EQ(chown(folder.At("QUILLBOX.ERR").c_str(), NodeUid(2), NodeGroupId()), 0);
+  ASSERT_EQ(chmod(folder.At("QUILLBOX.ERR").c_str(), 0664), 0);
+  int ready[2], hold[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(hold), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    close(ready[0]);
+    close(hold[1]);
+    int fd = BecomeNode(2) ? open(folder.At("QUILLBOX.ERR").c_str(), O_RDWR) : -1;
+    struct flock region {};
+    region.l_type = F_WRLCK;
+    region.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLK, &region) != 0) _exit(1);
+    (void)!write(ready[1], "L", 1);
+    char c;
+    (void)!read(hold[0], &c, 1);  // until the test closes its end
+    _exit(0);
+  }
+  close(ready[1]);
+  close(hold[0]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1) << "the other node could not lock the log";
+  close(ready[0]);
+
+  long start = NowMs();
+  PtySession door({folder.path(), {"/Q", "/Q"}, {}, false, folder.Program()}, AsNode(1));
+  int code = door.Wait(5000);
+  long took = NowMs() - start;
+  close(hold[1]);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  std::printf("log held by another node: back to the BBS after %ld ms\n", took);
+  EXPECT_EQ(code, 0) << door.Screen();
+  EXPECT_NE(door.Screen().find("Now returning to BBS."), std::string::npos) << door.Screen();
+  LogCount count = CountRecords(folder.Read("QUILLBOX.ERR"));
+  EXPECT_EQ(count.whole, 1);
+  EXPECT_TRUE(count.torn.empty()) << testing::PrintToString(count.torn);
 }
 
 struct LargeLogCase {

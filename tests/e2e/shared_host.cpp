@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -80,6 +81,16 @@ std::vector<std::string> AsNode(int node) {
               " --init-groups -- \"$0\" \"$@\""};
 }
 
+bool NodesCanRun() {
+  return NodeUsersReady() && std::system("command -v setpriv >/dev/null 2>&1") == 0;
+}
+
+bool BecomeNode(int node) {
+  gid_t group = NodeGroupId();
+  uid_t user = NodeUid(node);
+  return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 && setresuid(user, user, user) == 0;
+}
+
 SharedFolder::SharedFolder(bool forNodes) {
   char pattern[] = "/tmp/quillbox-shared-XXXXXX";
   const char* made = mkdtemp(pattern);
@@ -122,4 +133,34 @@ bool IsLink(const std::string& path) {
 bool Present(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
+}
+
+namespace {
+
+const std::string kRecordTail = "ERROR 7\r\nDuplicate directives.\r\n\r\n";
+const std::regex kFirstLine(
+    "Abnormal termination of program at[0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}  [0-9]{1,2}/[0-9]{1,2}/[0-9]{4}\\.");
+
+}  // namespace
+
+LogCount CountRecords(const std::string& log) {
+  LogCount count;
+  std::size_t at = 0;
+  while (at < log.size()) {
+    std::size_t lineEnd = log.find("\r\n", at);
+    bool whole = lineEnd != std::string::npos &&
+                 std::regex_match(log.substr(at, lineEnd - at), kFirstLine) &&
+                 log.compare(lineEnd + 2, kRecordTail.size(), kRecordTail) == 0;
+    if (whole) {
+      ++count.whole;
+      at = lineEnd + 2 + kRecordTail.size();
+      continue;
+    }
+    // Skip to the next record's start, keeping what lay in between.
+    std::size_t next = log.find("Abnormal termination", at + 1);
+    if (next == std::string::npos) next = log.size();
+    count.torn.push_back(log.substr(at, next - at));
+    at = next;
+  }
+  return count;
 }

@@ -20,6 +20,12 @@ gid_t NodeGroupId();
 // The command a door runs under to run as that node: its user, its own
 // group and the shared one, and the umask 022 most systems give.
 std::vector<std::string> AsNode(int node);
+// True when doors can run as the node users: they are there and so is
+// setpriv.
+bool NodesCanRun();
+// Makes this process (a child the test forked) node `node`'s user, with
+// the node group as its group; false when that fails.
+bool BecomeNode(int node);
 
 class SharedFolder {
  public:
@@ -48,3 +54,12 @@ class SharedFolder {
 bool IsLink(const std::string& path);
 // True when anything at all has the name (a link is not followed).
 bool Present(const std::string& path);
+
+// An error log read as a run of four-line records of code 7 (duplicate
+// directives): the whole records, and whatever stands where a whole one
+// should.
+struct LogCount {
+  int whole = 0;
+  std::vector<std::string> torn;
+};
+LogCount CountRecords(const std::string& log);

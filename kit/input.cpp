@@ -7,7 +7,7 @@
 // the line: keys its decoder holds, and bytes a terminal probe held back.
 // A caller's ESC starts a sequence: its other bytes are taken as they come,
 // up to 250 ms apart, and the PC sleeps a tick at a time while it waits for
-// them. The decoder gives a sequence up after 16 bytes or a few of those
+// them. The decoder gives a sequence up after 16 bytes or eight of those
 // gaps in all, whatever keeps coming, and the wait for its bytes keeps the
 // door's rules on each pass: the time allowance, the carrier, and a key at
 // the local keyboard, which goes to the library's wait at once, so the

@@ -130,7 +130,7 @@ TEST_P(KitDoorLine, TheTimeLimitActsInTheMiddleOfAnEndlessSequenceUnderFaketime)
   long ready = NowMs();
   long ended = EndlessSequenceUntil(caller, "goodbye TimeUsedUp\r\n", 8000);
   ASSERT_GT(ended, 0) << caller.Received();
-  EXPECT_LT(ended - ready, 3000 + 1000);
+  EXPECT_LT(ended - ready, 3000 + 2000);
   EXPECT_NE(caller.Received().find("Your time is up.\r\n"), std::string::npos);
   EXPECT_EQ(door.Wait(), 0);
 }

@@ -3,7 +3,11 @@
 #   platform/ (not host/), door/, kit/, board/, examples/
 #                             the C++ standard library and the project's
 #                             own headers; nothing of POSIX, curses,
-#                             terminfo or iconv
+#                             terminfo or iconv, but for the example doors'
+#                             file calls (fcntl.h, sys/stat.h, unistd.h):
+#                             a door's own file in a folder other users
+#                             share is opened without following a link,
+#                             which the standard library cannot do
 #   platform/host/host.h      only inside platform/ and tests/support/ (tests
 #                             reach the host through the test host)
 #   kit/quillbox/door.h       the door kit's one public header: the C++
@@ -23,6 +27,7 @@ set(standard_headers
   stdexcept stop_token streambuf string string_view syncstream system_error thread tuple
   type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant vector
   version)
+set(example_file_headers fcntl.h sys/stat.h unistd.h)
 
 set(failures "")
 file(GLOB_RECURSE sources RELATIVE ${TOP}
@@ -44,6 +49,9 @@ foreach(source ${sources})
       endif()
       if(NOT host_side AND NOT public_header)
         list(FIND standard_headers ${header} known)
+        if(source MATCHES "^examples/" AND known EQUAL -1)
+          list(FIND example_file_headers ${header} known)
+        endif()
         if(known EQUAL -1)
           string(APPEND failures "  ${source}: <${header}> belongs to the host (platform/host/)\n")
         endif()

@@ -379,8 +379,10 @@ void Decode(KeyDecoder& d, std::uint32_t nowMs, bool expired) {
         return;
       }
       if (form == FormInProgress) {
+        // Already as long as a sequence may be: given up at once.
+        d.Swallow = d.PendingCount < kKeySequenceMax ? state : KeySwallowNone;
+        d.SwallowedCount = d.PendingCount;
         d.PendingCount = 0;
-        d.Swallow = state;
         d.PendingSinceMs = nowMs;
         return;
       }
@@ -391,6 +393,13 @@ void Decode(KeyDecoder& d, std::uint32_t nowMs, bool expired) {
   }
 }
 
+// A byte taken into a swallowed sequence that has not ended: at its
+// length bound the sequence is given up, and what follows is decoded anew.
+void SwallowMore(KeyDecoder& d, std::uint32_t nowMs) {
+  d.PendingSinceMs = nowMs;
+  if (++d.SwallowedCount >= kKeySequenceMax) d.Swallow = KeySwallowNone;
+}
+
 // Swallows one more byte of an unknown sequence; false when the byte does
 // not belong to it (the swallow ends and the byte is to be decoded).
 bool SwallowByte(KeyDecoder& d, std::uint8_t b, std::uint32_t nowMs) {
@@ -399,12 +408,12 @@ bool SwallowByte(KeyDecoder& d, std::uint8_t b, std::uint32_t nowMs) {
     return true;
   }
   if (d.Swallow == KeySwallowParameters && b >= 0x30 && b <= 0x3F) {
-    d.PendingSinceMs = nowMs;
+    SwallowMore(d, nowMs);
     return true;
   }
   if (d.Swallow != KeySwallowFinalOnly && b >= 0x20 && b <= 0x2F) {
     d.Swallow = KeySwallowIntermediates;
-    d.PendingSinceMs = nowMs;
+    SwallowMore(d, nowMs);
     return true;
   }
   d.Swallow = KeySwallowNone;
@@ -412,6 +421,19 @@ bool SwallowByte(KeyDecoder& d, std::uint8_t b, std::uint32_t nowMs) {
 }
 
 bool Waiting(const KeyDecoder& d) { return d.PendingCount > 0 || d.Swallow != KeySwallowNone; }
+
+// The whole time a sequence may take, from its first byte.
+std::uint32_t SpanMs(const KeyDecoder& d) {
+  return d.DelayMs > UINT32_MAX / kKeySpanDelays ? UINT32_MAX : kKeySpanDelays * d.DelayMs;
+}
+
+// Milliseconds the sequence waiting may still wait at nowMs, by its last
+// byte and by its first; negative once past.
+std::int64_t WaitLeft(const KeyDecoder& d, std::uint32_t nowMs) {
+  std::int64_t gap = static_cast<std::int64_t>(d.DelayMs) - (nowMs - d.PendingSinceMs);
+  std::int64_t span = static_cast<std::int64_t>(SpanMs(d)) - (nowMs - d.SequenceSinceMs);
+  return gap < span ? gap : span;
+}
 
 void Expire(KeyDecoder& d, std::uint32_t nowMs) {
   d.Swallow = KeySwallowNone;
@@ -450,7 +472,7 @@ void KeyDecoderSetDelay(KeyDecoder& d, std::uint32_t milliseconds) { d.DelayMs =
 
 void KeyDecoderPush(KeyDecoder& d, std::uint8_t byte, std::uint32_t nowMs) {
   // A byte in the same millisecond as the deadline still counts as following.
-  if (Waiting(d) && nowMs - d.PendingSinceMs > d.DelayMs) Expire(d, nowMs);
+  if (Waiting(d) && WaitLeft(d, nowMs) < 0) Expire(d, nowMs);
   if (d.Swallow != KeySwallowNone && SwallowByte(d, byte, nowMs)) return;
   if (d.PendingCount == 0 && byte != kEsc) {
     TypeByte(d, byte);
@@ -460,20 +482,20 @@ void KeyDecoderPush(KeyDecoder& d, std::uint8_t byte, std::uint32_t nowMs) {
   // Pending is a proper prefix of a table sequence, so there is room; the
   // check keeps it so whatever the table holds.
   if (d.PendingCount >= kKeySequenceMax) Expire(d, nowMs);
+  if (d.PendingCount == 0) d.SequenceSinceMs = nowMs;
   d.Pending[d.PendingCount++] = byte;
   Decode(d, nowMs, false);
 }
 
 void KeyDecoderTick(KeyDecoder& d, std::uint32_t nowMs) {
-  if (Waiting(d) && nowMs - d.PendingSinceMs >= d.DelayMs) Expire(d, nowMs);
+  if (Waiting(d) && WaitLeft(d, nowMs) <= 0) Expire(d, nowMs);
 }
 
 int KeyDecoderTimeout(const KeyDecoder& d, std::uint32_t nowMs) {
   if (!Waiting(d)) return -1;
-  std::uint32_t elapsed = nowMs - d.PendingSinceMs;
-  if (elapsed >= d.DelayMs) return 0;
-  std::uint32_t left = d.DelayMs - elapsed;
-  return left > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(left);
+  std::int64_t left = WaitLeft(d, nowMs);
+  if (left <= 0) return 0;
+  return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
 bool KeyDecoderPop(KeyDecoder& d, std::uint16_t& key) {

@@ -36,15 +36,22 @@
 //   sequence starts like this: the first byte is queued as a plain key and
 //   the rest decoded again). So ESC followed by a letter is Esc, then the
 //   letter. A partial sequence waits at most the escape delay (50 ms unless
-//   set) after its last byte; when that passes with nothing following, the
-//   pending bytes are typed as plain keys: a lone ESC is Esc.
+//   set) after its last byte, and at most kKeySpanDelays delays after its
+//   first, however its bytes keep coming; when either passes, the pending
+//   bytes are typed as plain keys: a lone ESC is Esc.
 // - A control sequence that the table does not know (CSI, ESC [, or SS3,
 //   ESC O, with ECMA-48 parameter and intermediate bytes and a final byte,
 //   and the Linux console's ESC [ [ x) is swallowed whole, so a key or a
 //   terminal report the door cannot use types no garbage such as "[1;9X".
 //   Swallowing stores nothing: it ends at the final byte, at any byte that
-//   cannot belong to the sequence (which is then decoded as usual), or when
-//   the escape delay passes.
+//   cannot belong to the sequence (which is then decoded as usual), when
+//   the delays pass as for a partial sequence, or once it has
+//   kKeySequenceMax bytes, its ESC among them: longer than any key sends.
+//   What comes after is decoded as usual.
+// - So no stream of bytes holds a sequence open: each ends within
+//   kKeySpanDelays escape delays of its first byte and within
+//   kKeySequenceMax bytes, while a key of up to eight bytes still comes
+//   whole one byte at a time, each just within the delay of the one before.
 // - Pending bytes are bounded by the longest table sequence, so nothing can
 //   overrun. Decoded keys wait in a queue of 32; when it is full, further
 //   keys are dropped, as a full PC keyboard buffer drops keystrokes.
@@ -60,6 +67,7 @@ inline constexpr std::size_t kKeySequenceMax = 16;       // bytes in one table s
 inline constexpr std::size_t kKeyTableMax = 512;         // table entries
 inline constexpr std::size_t kKeyQueueMax = 32;          // decoded keys waiting for KeyDecoderPop
 inline constexpr std::uint32_t kKeyEscapeDelayMs = 50;   // default escape delay
+inline constexpr std::uint32_t kKeySpanDelays = 8;       // a whole sequence's time, in delays
 
 struct KeySequence {
   std::uint8_t Bytes[kKeySequenceMax];  // starts with ESC
@@ -89,7 +97,9 @@ struct KeyDecoder {
   std::uint8_t Pending[kKeySequenceMax]; // a proper prefix of some table sequence
   std::uint8_t PendingCount;             // bytes in Pending
   KeySwallowState Swallow;               // an unknown sequence being swallowed
+  std::uint8_t SwallowedCount;           // its bytes so far, its ESC among them
   std::uint32_t PendingSinceMs;          // arrival of the last pending or swallowed byte, ms
+  std::uint32_t SequenceSinceMs;         // arrival of the sequence's first byte, ms
   std::uint32_t DelayMs;                 // escape delay, ms
   std::uint16_t Queue[kKeyQueueMax];     // decoded keys, oldest at QueueHead
   std::uint8_t QueueHead;                // index of the oldest key
@@ -130,16 +140,19 @@ std::uint16_t KeyEditWord(KeyEdit k, KeyModifier m);
 // table is full.
 bool KeyDecoderAddSequence(KeyDecoder& d, const char* sequence, std::uint16_t key);
 
-// Sets the escape delay. 0 still lets bytes pushed at the same millisecond
-// join into one sequence; the next KeyDecoderTick types what is pending.
+// Sets the escape delay: the longest gap between a sequence's bytes; the
+// whole sequence has kKeySpanDelays times that. 0 still lets bytes pushed
+// at the same millisecond join into one sequence; the next KeyDecoderTick
+// types what is pending.
 void KeyDecoderSetDelay(KeyDecoder& d, std::uint32_t milliseconds);
 
-// Feeds one byte received at nowMs. A pending sequence whose delay passed
+// Feeds one byte received at nowMs. A pending sequence whose time passed
 // before nowMs is typed first, so a late byte never joins it.
 void KeyDecoderPush(KeyDecoder& d, std::uint8_t byte, std::uint32_t nowMs);
 
-// Expires the escape timer at nowMs: when the delay has passed, pending bytes
-// are typed as plain keys and a swallowed sequence is abandoned.
+// Expires the escape timer at nowMs: when the delay has passed since the
+// last byte, or kKeySpanDelays delays since the first, pending bytes are
+// typed as plain keys and a swallowed sequence is abandoned.
 void KeyDecoderTick(KeyDecoder& d, std::uint32_t nowMs);
 
 // Milliseconds until the pending sequence times out (0 when it is due), or

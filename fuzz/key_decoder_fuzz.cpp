@@ -46,6 +46,12 @@ void Check(std::uint32_t now) {
   if ((d.PendingCount != 0 || d.Swallow != KeySwallowNone) && t < 0) {
     FuzzFinding("bytes pending with no timeout");
   }
+  if (d.Swallow != KeySwallowNone && d.SwallowedCount >= kKeySequenceMax) {
+    FuzzFinding("a sequence swallowed past its length");
+  }
+  if (t >= 0 && now - d.SequenceSinceMs > kKeySpanDelays * d.DelayMs) {
+    FuzzFinding("a sequence held past its whole time");
+  }
 }
 
 void PopAll() {

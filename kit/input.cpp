@@ -7,7 +7,11 @@
 // the line: keys its decoder holds, and bytes a terminal probe held back.
 // A caller's ESC starts a sequence: its other bytes are taken as they come,
 // up to 250 ms apart, and the PC sleeps a tick at a time while it waits for
-// them.
+// them. The decoder gives a sequence up after 16 bytes or eight of those
+// gaps in all, whatever keeps coming, and the wait for its bytes keeps the
+// door's rules on each pass: the time allowance, the carrier, and a key at
+// the local keyboard, which goes to the library's wait at once, so the
+// sysop's F9 and F10 act in the middle of a caller's sequence.
 #include <cstdint>
 
 #include "core/key_decoder.h"
@@ -103,14 +107,18 @@ void LibrarySysopKey(std::uint8_t scan) {
 }
 
 // The rest of a caller's key sequence: its bytes as they come, until the
-// decoder has a key or the escape delay has passed. The delay is a few
-// ticks, so the PC sleeps one tick at a time (or until a byte comes). A
-// carrier gone types what is pending at once; the door's wait then ends.
+// decoder has a key or gives the sequence up. The delay is a few ticks, so
+// the PC sleeps one tick at a time (or until a byte comes). Each pass makes
+// the kit's pass, as the library's wait does. A key at the local keyboard
+// ends the wait with the sequence still pending, for the library's wait to
+// read the key (the sysop's keys act there). A carrier gone types what is
+// pending at once; the door's wait then ends.
 void AwaitSequence() {
   KeyDecoder& d = Decoder();
   for (;;) {
+    KitWaitPass();
     KeyDecoderTick(d, KitNowMs());
-    if (d.QueueCount > 0 || !KitDecoderWaiting()) return;
+    if (d.QueueCount > 0 || !KitDecoderWaiting() || LocalKeyPressed()) return;
     std::uint8_t byte;
     if (KitCallerByteNow(byte)) {
       KitDecodeCallerByte(byte);
@@ -124,6 +132,15 @@ void AwaitSequence() {
   }
 }
 
+// A caller's byte the kit's read has taken: the decoder's while a sequence
+// waits for more (whatever the read), or when it starts one (ReadKey);
+// true when the decoder took it.
+bool DecoderTakes(std::uint8_t byte, bool keys) {
+  if (!KitDecoderWaiting() && !(keys && byte == kEsc)) return false;
+  KitDecodeCallerByte(byte);
+  return true;
+}
+
 // The one path of every kit read. keys: the caller's sequences and the
 // sysop's extended keys come as Key values (ReadKey), or not (ReadByte).
 int WaitForKey(bool keys) {
@@ -133,16 +150,16 @@ int WaitForKey(bool keys) {
   for (;;) {
     std::uint16_t word;
     if (KitDecodedKey(word)) return FromKeyWord(word, keys);
-    if (KitDecoderWaiting()) {
+    // A caller's sequence waits for its bytes, unless a local key waits: the
+    // library's wait then reads it (it gives a caller's byte first, which
+    // the sequence takes) and the sequence goes on at the next read.
+    if (KitDecoderWaiting() && !LocalKeyPressed()) {
       AwaitSequence();
       continue;
     }
     std::uint8_t byte;
     if (TakeHeld(byte)) {
-      if (keys && byte == kEsc) {
-        KitDecodeCallerByte(byte);
-        continue;
-      }
+      if (DecoderTakes(byte, keys)) continue;
       return byte;
     }
     // The wait. A read inside a sysop key's work (the door's hook may read)
@@ -156,10 +173,7 @@ int WaitForKey(bool keys) {
     // inactivity time counted afresh.
     if (caught.taken) continue;
     if (caught.key != 0) return FromKeyWord(static_cast<std::uint16_t>(caught.key), keys);
-    if (keys && LastKeyFromCaller && byte == kEsc) {
-      KitDecodeCallerByte(byte);
-      continue;
-    }
+    if (LastKeyFromCaller && DecoderTakes(byte, keys)) continue;
     return byte;
   }
 }

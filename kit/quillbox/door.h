@@ -151,6 +151,9 @@ std::uint8_t ReadByte();
 // As ReadByte, but the caller's cursor and function keys (ESC [ A, ESC O P,
 // ...; the bytes of one key may come up to 250 ms apart) and the sysop's
 // come as Key values; a lone ESC is 27. Other bytes as ReadByte gives them.
+// A sequence the kit does not know is dropped; any sequence ends after 16
+// bytes or 2.4 seconds, and the sysop's keys and the time limit act during
+// it.
 int ReadKey();
 // True when a key from either side waits.
 bool KeyWaiting();

@@ -258,10 +258,71 @@ TEST(KeyDecoderTest, AddSequenceRejects) {
   EXPECT_FALSE(KeyDecoderAddSequence(decoder, "\x1b[1;9X", 1)) << "table full";
 }
 
+// No stream of bytes keeps a sequence open: it is given up at its length
+// bound, at the delay after its last byte, or at kKeySpanDelays delays after
+// its first, and what follows is decoded as usual. Given up, a partial
+// sequence is typed as it stands and an unknown one is dropped, as on any
+// time-out. The delay is 50 ms, so a sequence has 400 ms in all.
+TEST(KeyDecoderTest, NoStreamHoldsASequenceOpen) {
+  struct Step {
+    std::uint32_t ms;
+    std::string bytes;
+  };
+  auto digitsEvery = [](std::uint32_t from, std::uint32_t every, int count) {
+    std::vector<Step> steps;
+    for (int i = 0; i < count; ++i) steps.push_back({from + every * static_cast<std::uint32_t>(i), "1"});
+    return steps;
+  };
+  struct BoundCase {
+    const char* name;
+    std::vector<Step> steps;
+    const char* keys;
+  };
+  std::vector<Step> slow = {{0, "\x1b["}};
+  for (const Step& s : digitsEvery(40, 40, 11)) slow.push_back(s);  // cut at 400, two after
+  slow.push_back({480, "~"});
+  std::vector<Step> slowKeys = {{0, "\x1b["}};
+  for (const Step& s : digitsEvery(40, 40, 8)) slowKeys.push_back(s);  // up to 320 ms
+  slowKeys.push_back({360, "~z"});
+  const BoundCase cases[] = {
+      {"cut by length: the 16th byte ends it", {{0, "\x1b[" + std::string(14, '1') + "2z"}}, "0332 2C7A"},
+      {"a final byte within the length is swallowed", {{0, "\x1b[" + std::string(13, '1') + "~z"}}, "2C7A"},
+      {"after the cut a sequence decodes", {{0, "\x1b[" + std::string(20, '1') + "\x1b[A"}}, "0231 0231 0231 0231 0231 0231 4800"},
+      {"intermediates count too", {{0, "\x1b[1" + std::string(13, ' ') + "z"}}, "2C7A"},
+      {"cut by gap", {{0, "\x1b[111"}, {30, "1"}, {90, "2~"}}, "0332 297E"},
+      {"cut by total time, each byte within the gap", slow, "0231 0231 297E"},
+      {"digits within the total time stay one sequence", slowKeys, "2C7A"},
+      {"a partial key cut by gap is typed", {{0, "\x1b[2"}, {60, "0~"}}, "011B 1A5B 0332 0B30 297E"},
+  };
+  for (const BoundCase& c : cases) {
+    KeyDecoderInit(decoder);
+    for (const Step& s : c.steps) {
+      KeyDecoderTick(decoder, s.ms);
+      Push(decoder, s.bytes, s.ms);
+    }
+    KeyDecoderTick(decoder, c.steps.back().ms + kLater);
+    EXPECT_EQ(Keys(decoder), c.keys) << c.name;
+  }
+
+  // The time-out for poll() is the nearer of the two.
+  KeyDecoderInit(decoder);
+  Push(decoder, "\x1b[", 0);
+  for (std::uint32_t ms = 40; ms <= 360; ms += 40) KeyDecoderPush(decoder, '1', ms);
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 370), 30);
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 390), 10);
+  KeyDecoderTick(decoder, 400);
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 400), -1);
+}
+
 TEST(KeyDecoderTest, OverlongGarbageIsBounded) {
   KeyDecoderInit(decoder);
+  // Swallowed up to its length bound; the rest types, as much as the queue
+  // takes.
   Push(decoder, "\x1b[" + std::string(5000, '1') + "~a", 0);
-  EXPECT_EQ(Keys(decoder), "1E61");
+  EXPECT_EQ(KeyDecoderTimeout(decoder, 0), -1);
+  std::string ones;
+  for (std::size_t i = 0; i < kKeyQueueMax; ++i) ones += i == 0 ? "0231" : " 0231";
+  EXPECT_EQ(Keys(decoder), ones);
 
   // Pseudo-random bytes rich in ESC, brackets and digits, at uneven times.
   std::uint32_t seed = 12345;

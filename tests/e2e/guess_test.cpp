@@ -1,9 +1,13 @@
 // The guess-the-number example door, played by a caller on a pty line and
-// on a telnet socket, as the BBS hands it over with a DOOR.SYS.
+// on a telnet socket, as the BBS hands it over with a DOOR.SYS, and in a
+// folder where someone else has left links and FIFOs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
@@ -145,8 +149,7 @@ TEST(GuessDoorLocal, AnAllowanceUsedUpEndsTheGameWithTheGoodbye) {
 
 TEST(GuessDoorLocal, ATableThatCannotBeSavedCostsTheTableNotTheGame) {
   TempFolder folder;
-  folder.Write("GUESS.TOP", "");
-  folder.Write("GUESS.TMP/blocker", "");  // no file can be written in its place
+  folder.Write("GUESS.TOP/blocker", "");  // a folder in the table's place: no file takes its name
   PtySession door({folder.path(), {"/N:Jane_Doe"}, {}, false, GUESS_BINARY});
   ASSERT_TRUE(door.WaitFor(kPrompt)) << door.Screen();
   int guesses = PlayByHalving(AtKeyboard(door));
@@ -155,7 +158,53 @@ TEST(GuessDoorLocal, ATableThatCannotBeSavedCostsTheTableNotTheGame) {
   WaitUntilDoorIdle(door.Pid());
   door.Type("n");
   EXPECT_EQ(door.Wait(), 0);
-  EXPECT_EQ(folder.Read("GUESS.TOP"), "");
+  EXPECT_TRUE(folder.Exists("GUESS.TOP/blocker"));
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"GUESS.TOP"});  // the save's own file is gone
+}
+
+// What another user of a shared folder can leave where the table goes: a
+// link to a file of the door's user outside the folder, as the table or as
+// the name the table was once saved through, or a FIFO as the table.
+TEST(GuessDoorLocal, APlantedLinkOrFifoIsNeitherFollowedNorWaitedFor) {
+  struct {
+    const char* name;
+    const char* planted;
+    bool fifo;
+  } cases[] = {
+      {"a link as the table", "GUESS.TOP", false},
+      {"a link as GUESS.TMP", "GUESS.TMP", false},
+      {"a FIFO as the table", "GUESS.TOP", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder outside;
+    outside.Write(".profile", "1 A SECRET\n");  // a score line, were it read as the table
+    TempFolder folder;
+    std::string planted = folder.path() + "/" + c.planted;
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(planted.c_str(), 0666), 0);
+    } else {
+      ASSERT_EQ(symlink((outside.path() + "/.profile").c_str(), planted.c_str()), 0);
+    }
+    PtySession door({folder.path(), {"/N:Jane_Doe"}, {}, false, GUESS_BINARY});
+    ASSERT_TRUE(door.WaitFor(kPrompt)) << door.Screen();
+    EXPECT_NE(door.Screen().find("(nobody yet)"), std::string::npos) << door.Screen();
+    int guesses = PlayByHalving(AtKeyboard(door));
+    ASSERT_GT(guesses, 0) << door.Screen();
+    WaitUntilDoorIdle(door.Pid());
+    door.Type("n");
+    EXPECT_EQ(door.Wait(), 0);
+    EXPECT_EQ(door.Screen().find("A SECRET"), std::string::npos) << door.Screen();
+    EXPECT_EQ(outside.Read(".profile"), "1 A SECRET\n");
+    // The table is a file of its own; nothing else of the door's is left.
+    struct stat table {};
+    ASSERT_EQ(lstat((folder.path() + "/GUESS.TOP").c_str(), &table), 0);
+    EXPECT_TRUE(S_ISREG(table.st_mode));
+    EXPECT_EQ(folder.Read("GUESS.TOP"), std::to_string(guesses) + " Jane Doe\n");
+    for (const std::string& name : folder.Files()) {
+      EXPECT_TRUE(name == "GUESS.TOP" || name == c.planted) << name;
+    }
+  }
 }
 
 }  // namespace

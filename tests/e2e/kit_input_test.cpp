@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/e2e/caller_line.h"
@@ -76,5 +77,65 @@ TEST(KitDoor, WarnsAndEndsWhenTheTimeIsUsedUpUnderFaketime) {
   EXPECT_LT(end - ready, 12000);
   EXPECT_NE(door.Screen().find("Your time is up.\r\n"), std::string::npos);
 }
+
+// A caller holding one key sequence open: ESC [, then a digit every 100 ms
+// until the caller has received `text` or `ms` have passed. The time the
+// text came, or -1.
+long EndlessSequenceUntil(CallerLine& caller, const std::string& text, long ms,
+                          const std::function<void(long sinceStart)>& each = nullptr) {
+  long start = NowMs();
+  caller.Send("\x1b[");
+  while (NowMs() - start < ms) {
+    if (caller.WaitFor(text, 100)) return NowMs();
+    caller.Send("1");
+    if (each) each(NowMs() - start);
+  }
+  return -1;
+}
+
+class KitDoorLine : public ::testing::TestWithParam<CallerLine::Kind> {};
+
+TEST_P(KitDoorLine, TheSysopsF10ActsInTheMiddleOfAnEndlessSequence) {
+  TempFolder folder;
+  CallerLine caller(GetParam());
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false, KIT_INPUT_DOOR_BINARY});
+  caller.DoorStarted();
+  ASSERT_TRUE(caller.WaitFor("ready\r\n")) << caller.Received() << door.Screen();
+  long typed = -1;
+  long ended = EndlessSequenceUntil(caller, "goodbye SysopReturned\r\n", 4000, [&](long since) {
+    if (typed < 0 && since >= 500) {
+      door.Type("\x1b[21~");  // F10 on xterm
+      typed = NowMs();
+    }
+  });
+  ASSERT_GT(ended, 0) << caller.Received();
+  EXPECT_LT(ended - typed, 1000);
+  EXPECT_NE(caller.Received().find("The SysOp has terminated this program.\r\n"), std::string::npos);
+  // Nothing of the sequence was a key before the F10.
+  EXPECT_EQ(caller.Received().find("key "), std::string::npos) << caller.Received();
+  EXPECT_EQ(door.Wait(), 0);
+}
+
+TEST_P(KitDoorLine, TheTimeLimitActsInTheMiddleOfAnEndlessSequenceUnderFaketime) {
+  if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  TempFolder folder;
+  CallerLine caller(GetParam());
+  // /Z:3: one minute, three seconds at twenty times the speed of the time of
+  // day; the key gaps keep to the real clock.
+  PtySession door({folder.path(), {"/C:1", "/Z:3"}, {caller.DoorEnv(), "FAKETIME_DONT_FAKE_MONOTONIC=1"}, false,
+                   KIT_INPUT_DOOR_BINARY},
+                  {"faketime", "-f", "+0 x20"});
+  caller.DoorStarted();
+  ASSERT_TRUE(caller.WaitFor("ready\r\n", 10000)) << caller.Received() << door.Screen();
+  long ready = NowMs();
+  long ended = EndlessSequenceUntil(caller, "goodbye TimeUsedUp\r\n", 8000);
+  ASSERT_GT(ended, 0) << caller.Received();
+  EXPECT_LT(ended - ready, 3000 + 2000);
+  EXPECT_NE(caller.Received().find("Your time is up.\r\n"), std::string::npos);
+  EXPECT_EQ(door.Wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, KitDoorLine, ::testing::Values(CallerLine::Pty, CallerLine::Socket),
+                         [](const auto& info) { return info.param == CallerLine::Pty ? "Pty" : "Socket"; });
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The kit's key reads: the caller's sequences decoded into the local
 // keyboard's key words, with the 250 ms escape delay; the sysop's extended
 // keys given back; ReadByte left raw; what waits and what a flush throws.
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pc.h"
@@ -70,6 +73,84 @@ TEST_F(KitTest, ReadKeyWaitsUpTo250MsForTheRestOfASequence) {
   EXPECT_GE(waited, 250u + 55u);
   EXPECT_LT(waited, 250u + 2 * 55u);
   EXPECT_EQ(TestHost.waitTimeouts.size(), 6u);
+}
+
+// A caller's endless stream: ESC [, then a digit every `everyMs`, for ten
+// seconds.
+void EndlessSequence(std::uint32_t everyMs) {
+  std::vector<std::pair<std::uint32_t, std::string>> script = {{0, "\x1b["}};
+  for (std::uint32_t ms = everyMs; ms < 10000; ms += everyMs) script.push_back({ms, "1"});
+  CallerSendsAt(script);
+}
+
+TEST_F(KitTest, NoStreamHoldsACallersSequenceOpen) {
+  struct {
+    const char* name;
+    std::uint32_t everyMs;
+    std::uint32_t cutMs;  // the digit after this is the first key
+  } cases[] = {
+      {"a digit every 100 ms: cut at 16 bytes", 100, 1400},
+      {"every 250 ms, each within the gap: cut at the whole time", 250, 8 * (250 + 55)},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Remote();
+    std::uint32_t start = KitNowMs();
+    EndlessSequence(c.everyMs);
+    EXPECT_EQ(ReadKey(), '1') << c.name;
+    std::uint32_t took = KitNowMs() - start;
+    EXPECT_GT(took, c.cutMs) << c.name;
+    EXPECT_LE(took, c.cutMs + c.everyMs + 55) << c.name;
+  }
+}
+
+TEST_F(KitTest, TheDoorsRulesActInTheMiddleOfACallersSequence) {
+  struct {
+    const char* name;
+    std::function<void()> at300Ms;
+    DoorEndCause ending;
+  } cases[] = {
+      {"the sysop's F10", [] { TestHost.keys += "\x1b[21~"; }, DoorEndSysopReturn},
+      {"the time allowance used up", [] { AdvanceLocalTime(60); }, DoorEndTimeUsedUp},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Remote();
+    TestHost.keyboardIsTerminal = true;
+    DoorSession.TimeLimitActive = true;
+    DoorSession.MinutesLeft = 1;
+    DoorSession.StartTime = {9, 5, 7, 0};  // the test clock's time
+    EnforceTimeLimit(true);
+    std::uint32_t start = KitNowMs();
+    EndlessSequence(100);
+    auto caller = TestHost.onWait;
+    auto done = std::make_shared<bool>(false);
+    TestHost.onWait = [caller, done, start, &c] {
+      caller();
+      if (!*done && KitNowMs() - start >= 300) {
+        c.at300Ms();
+        *done = true;
+      }
+    };
+    EXPECT_EQ(RunToExit([] { ReadKey(); }), 0) << c.name;
+    EXPECT_EQ(DoorEnding, c.ending) << c.name;
+    // Long before the decoder gives the sequence up.
+    EXPECT_LT(KitNowMs() - start, 500u) << c.name;
+  }
+}
+
+TEST_F(KitTest, ASysopsKeyInTheMiddleOfACallersSequenceLeavesItWhole) {
+  Remote();
+  TestHost.keyboardIsTerminal = true;
+  SimModem[0].toDoor = "\x1b[2";
+  CallerSendsAt({{200, "0~"}});
+  auto typed = std::make_shared<bool>(false);
+  TestHost.onWait = [caller = TestHost.onWait, typed] {
+    if (!*typed) TestHost.keys = "s";
+    *typed = true;
+    caller();
+  };
+  EXPECT_EQ(ReadKeys(2), (std::vector<int>{'s', KeyF9}));
 }
 
 TEST_F(KitTest, ReadKeyGivesTheSysopsExtendedKeys) {

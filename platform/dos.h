@@ -105,8 +105,9 @@ const char* DosLastErrorText();
 bool DosHostPath(std::string_view name, char* out, std::size_t cap);
 
 // Text files read line by line, through a 4096-byte buffer, by the rules
-// of core/text_lines.h. A failed read is remembered in `error` (the first
-// one sticks) and ends the data.
+// of core/text_lines.h: a line of more than 64 KiB ends the file, so no
+// read of a line goes further into the file than that. A failed read is
+// remembered in `error` (the first one sticks) and ends the data.
 enum DosLineEnds : std::uint8_t { DosLinesEndAtCr = TextLinesEndAtCr, DosLinesEndAtLf = TextLinesEndAtLf };
 
 struct DosTextFile {
@@ -116,7 +117,8 @@ struct DosTextFile {
   std::uint8_t buffer[4096] = {};
   std::uint32_t position = 0;  // next unread byte in buffer
   std::uint32_t filled = 0;    // bytes held in buffer
-  bool physicalEnd = false;    // the host file has no more bytes
+  bool physicalEnd = false;    // no more bytes come from the host file: its
+                               // end, or a line too long to look at further
   DosError error = DosOk;      // first read failure
 };
 

@@ -424,6 +424,11 @@ struct TextFileSource {
   DosTextFile& file;
   int Peek() { return PeekByte(file); }
   void Skip() { ++file.position; }
+  // The rest of the file is not read: a line went on too long to look at.
+  void End() {
+    file.position = file.filled = 0;
+    file.physicalEnd = true;
+  }
 };
 
 }  // namespace

@@ -3,7 +3,11 @@
 // here: "\" and "/" both separate, a drive prefix X: maps to $DOOR_DRIVE_X
 // when set and is dropped otherwise, and a path component that does not exist
 // as written is matched without regard to case. Each service returns a DOS
-// result code; DosOk is 0. Every service is a service boundary (idle.h).
+// result code; DosOk is 0. Every service is a service boundary (idle.h),
+// which also takes the PC's whole step at least once a timer tick and lets
+// the program's work hook look every few ticks, however long file work
+// goes on; an open or a search first sends what the caller's line and the
+// local screen have queued.
 #pragma once
 
 #include <cstddef>

@@ -55,7 +55,8 @@ TEST_P(HugeThoughtFile, TheCallerSeesTheTitleAndAHangUpEndsTheDoorWithinASecond)
     code = door.Wait(1000);
   }
   long ended = NowMs() - hungUp;
-  std::printf("20 GB thought file, %s line: title after %ld ms, question after %ld ms, end %ld ms after the hang-up\n",
+  std::printf("20 GB thought file, %s line: title after %ld ms, question after %ld ms, "
+              "end %ld ms after the hang-up\n",
               GetParam() == PtyLine ? "pty" : "stdio", title, question, ended);
   EXPECT_EQ(code, 0);
   EXPECT_LT(ended, 1000);

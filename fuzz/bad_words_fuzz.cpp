@@ -31,15 +31,21 @@ std::string Normalised(std::string s) {
 }
 
 // The list's entries: CR, CR LF or a lone LF ends one, Ctrl-Z ends the
-// list, 255 characters at most; an empty file is one empty entry.
+// list, 255 characters at most; an empty file is one empty entry. A line
+// that goes on past 65536 characters ends the list there.
 std::vector<std::string> Entries(const std::uint8_t* d, std::size_t n) {
   std::vector<std::string> entries;
   std::size_t p = 0;
   auto atEnd = [&] { return p >= n || d[p] == 26; };
   do {
     std::string e;
-    while (!atEnd()) {
-      std::uint8_t c = d[p++];
+    for (std::size_t length = 0; !atEnd(); ++length) {
+      std::uint8_t c = d[p];
+      if (length == 65536 && c != 13 && c != 10) {
+        p = n;
+        break;
+      }
+      ++p;
       if (c == 13) {
         if (p < n && d[p] == 10) ++p;
         break;

@@ -20,15 +20,21 @@ constexpr const char* kTitle =
 
 // The lines a reader gives until the end of the file, by the rule: CR ends a
 // line and one LF right after it is skipped (with lfEnds a lone LF ends one
-// too), Ctrl-Z or the physical end ends the file, 255 characters at most.
+// too), Ctrl-Z or the physical end ends the file, 255 characters at most;
+// a line that goes on past 65536 characters ends the file there.
 std::vector<std::string> ModelLines(const std::uint8_t* d, std::size_t n, bool lfEnds) {
   std::vector<std::string> lines;
   std::size_t p = 0;
   auto atEnd = [&] { return p >= n || d[p] == 26; };
   do {
     std::string line;
-    while (!atEnd()) {
-      std::uint8_t c = d[p++];
+    for (std::size_t length = 0; !atEnd(); ++length) {
+      std::uint8_t c = d[p];
+      if (length == 65536 && c != 13 && !(c == 10 && lfEnds)) {
+        p = n;
+        break;
+      }
+      ++p;
       if (c == 13) {
         if (p < n && d[p] == 10) ++p;
         break;

@@ -25,6 +25,10 @@ bool BiosKeyPeek(std::uint16_t& key);
 bool BiosKeyRead(std::uint16_t& key);
 // The local keyboard can give no more keys (end of input, hung up, or none).
 bool BiosKeyboardEnded();
+// The buffer read in place, as a program may read the BIOS data area: the
+// index-th key waiting (0: the one interrupt 16h gives next) goes to key
+// and stays in the buffer; false when fewer keys wait.
+bool BiosKeyWaiting(std::uint8_t index, std::uint16_t& key);
 
 // Video, interrupt 10h page 0: cursor position, both 0-based.
 void BiosGetCursor(std::uint8_t& row, std::uint8_t& column);

@@ -3,7 +3,11 @@
 // here: "\" and "/" both separate, a drive prefix X: maps to $DOOR_DRIVE_X
 // when set and is dropped otherwise, and a path component that does not exist
 // as written is matched without regard to case. Each service returns a DOS
-// result code; DosOk is 0. Every service is a service boundary (idle.h).
+// result code; DosOk is 0. Every service is a service boundary (idle.h),
+// which also takes the PC's whole step at least once a timer tick and lets
+// the program's work hook look every few ticks, however long file work
+// goes on; an open or a search first sends what the caller's line and the
+// local screen have queued.
 #pragma once
 
 #include <cstddef>
@@ -127,8 +131,9 @@ const char* DosLastErrorText();
 bool DosHostPath(std::string_view name, char* out, std::size_t cap);
 
 // Text files read line by line, through a 4096-byte buffer, by the rules
-// of core/text_lines.h. A failed read is remembered in `error` (the first
-// one sticks) and ends the data.
+// of core/text_lines.h: a line of more than 64 KiB ends the file, so no
+// read of a line goes further into the file than that. A failed read is
+// remembered in `error` (the first one sticks) and ends the data.
 enum DosLineEnds : std::uint8_t { DosLinesEndAtCr = TextLinesEndAtCr, DosLinesEndAtLf = TextLinesEndAtLf };
 
 struct DosTextFile {
@@ -138,7 +143,8 @@ struct DosTextFile {
   std::uint8_t buffer[4096] = {};
   std::uint32_t position = 0;  // next unread byte in buffer
   std::uint32_t filled = 0;    // bytes held in buffer
-  bool physicalEnd = false;    // the host file has no more bytes
+  bool physicalEnd = false;    // no more bytes come from the host file: its
+                               // end, or a line too long to look at further
   DosError error = DosOk;      // first read failure
 };
 

@@ -23,6 +23,14 @@ inline void PcStep() {
   if (--PcBoundariesToStep == 0) PcStepNow();
 }
 
+// A program's look at its own rules during work that makes no wait (a
+// file read line by line, a folder searched): when set, the file services
+// run it at their boundary every few timer ticks (about five times a
+// second) for as long as the work goes on, so that the sysop's keys still
+// act during it. It may write, and may end the program. It is not run from
+// inside itself, nor once the process is on its way out.
+extern void (*PcWorkHook)();
+
 // HLT: flush queued line output, then sleep until input, room on a
 // stalled line, or the next tick.
 void PcIdle();

@@ -168,6 +168,14 @@ bool BiosKeyRead(std::uint16_t& key) {
   }
 }
 
+bool BiosKeyWaiting(std::uint8_t index, std::uint16_t& key) {
+  PcStep();
+  std::uint8_t waiting = static_cast<std::uint8_t>((keyboard.tail - keyboard.head) & 15);
+  if (index >= waiting) return false;
+  key = keyboard.slots[(keyboard.head + index) & 15];
+  return true;
+}
+
 bool BiosKeyboardEnded() {
   PcStep();
   return keyboard.ended && keyboard.head == keyboard.tail;

@@ -9,6 +9,7 @@
 #include "platform/idle.h"
 #include "platform/pc.h"
 #include "platform/pc_faults.h"
+#include "platform/pc_internal.h"
 
 PcFaultPlan PcFaults;
 
@@ -119,7 +120,8 @@ static DosError OpenAs(std::string_view name, HostOpenKind kind, DosHandle& hand
   bool creates = kind == HostOpenCreate || kind == HostOpenCreateNew;
   if (FaultDue(creates ? DosOpCreate : DosOpOpen, fault)) return fault;
   if (!DosHostPath(name, path, sizeof path)) return Hosted(Host.nameTooLong());
-  PcStep();
+  PcBeforeFileWork();
+  PcFileBoundary();
   return Hosted(Host.fileOpen(path, kind, handle));
 }
 
@@ -143,7 +145,8 @@ DosError DosCreateNewLike(std::string_view name, std::string_view like, DosHandl
   if (!DosHostPath(name, path, sizeof path) || !DosHostPath(like, likePath, sizeof likePath)) {
     return Hosted(Host.nameTooLong());
   }
-  PcStep();
+  PcBeforeFileWork();
+  PcFileBoundary();
   return Hosted(Host.fileCreateLike(path, likePath, handle));
 }
 
@@ -153,7 +156,7 @@ DosError DosFollowLinks(std::string_view name, Text255& target) {
   DosError fault;
   if (FaultDue(DosOpLinks, fault)) return fault;
   if (!DosHostPath(name, path, sizeof path)) return Hosted(Host.nameTooLong());
-  PcStep();
+  PcFileBoundary();
   DosError result = Host.fileFollowLinks(path, found, sizeof found);
   if (result != DosOk) return Hosted(result);
   std::string_view view(found);
@@ -172,7 +175,7 @@ DosError DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint3
   got = 0;
   DosError fault;
   if (FaultDue(DosOpRead, fault)) return fault;
-  PcStep();
+  PcFileBoundary();
   return Hosted(Host.fileRead(handle, buffer, count, got));
 }
 
@@ -182,7 +185,7 @@ DosError DosWrite(DosHandle handle, const void* buffer, std::uint32_t count) {
   // A failing write places the first half of its bytes, as a disk that
   // fills part-way.
   if (failing) count /= 2;
-  PcStep();
+  PcFileBoundary();
   DosError result = Hosted(Host.fileWrite(handle, buffer, count));
   if (result != DosOk) return result;
   return failing ? fault : DosOk;
@@ -191,35 +194,35 @@ DosError DosWrite(DosHandle handle, const void* buffer, std::uint32_t count) {
 DosError DosSeek(DosHandle handle, std::uint64_t position) {
   DosError fault;
   if (FaultDue(DosOpSeek, fault)) return fault;
-  PcStep();
+  PcFileBoundary();
   return Hosted(Host.fileSeek(handle, position));
 }
 
 DosError DosSeekEnd(DosHandle handle, std::uint64_t& position) {
   DosError fault;
   if (FaultDue(DosOpSeek, fault)) return fault;
-  PcStep();
+  PcFileBoundary();
   return Hosted(Host.fileSeekEnd(handle, position));
 }
 
 DosError DosFileSize(DosHandle handle, std::uint64_t& size) {
   DosError fault;
   if (FaultDue(DosOpSize, fault)) return fault;
-  PcStep();
+  PcFileBoundary();
   return Hosted(Host.fileSize(handle, size));
 }
 
 DosError DosTruncateHere(DosHandle handle) {
   DosError fault;
   if (FaultDue(DosOpTruncate, fault)) return fault;
-  PcStep();
+  PcFileBoundary();
   return Hosted(Host.fileTruncateHere(handle));
 }
 
 DosError DosCommit(DosHandle handle) {
   DosError fault;
   if (FaultDue(DosOpCommit, fault)) return fault;
-  PcStep();
+  PcFileBoundary();
   return Hosted(Host.fileCommit(handle));
 }
 
@@ -235,7 +238,7 @@ constexpr int kLockRetryMs = 5;
 static DosError LockRegion(DosHandle handle, std::uint64_t start, std::uint64_t length, bool lock) {
   DosError fault;
   if (FaultDue(DosOpLock, fault)) return fault;
-  PcStep();
+  PcFileBoundary();
   std::uint64_t deadline = Host.monotonicNanos() + kLockWaitNanos;
   for (;;) {
     DosError result = Host.fileLock(handle, start, length, lock);
@@ -260,7 +263,7 @@ DosError DosClose(DosHandle handle) {
     if (handle >= 0) (void)Host.fileClose(handle);
     return fault;
   }
-  PcStep();
+  PcFileBoundary();
   return Hosted(Host.fileClose(handle));
 }
 
@@ -269,7 +272,7 @@ DosError DosErase(std::string_view name) {
   DosError fault;
   if (FaultDue(DosOpErase, fault)) return fault;
   if (!DosHostPath(name, path, sizeof path)) return Hosted(Host.nameTooLong());
-  PcStep();
+  PcFileBoundary();
   return Hosted(Host.fileErase(path));
 }
 
@@ -278,7 +281,7 @@ DosError DosRename(std::string_view from, std::string_view to) {
   DosError fault;
   if (FaultDue(DosOpRename, fault)) return fault;
   if (!DosHostPath(from, a, sizeof a) || !DosHostPath(to, b, sizeof b)) return Hosted(Host.nameTooLong());
-  PcStep();
+  PcFileBoundary();
   return Hosted(Host.fileRename(a, b));
 }
 
@@ -322,7 +325,7 @@ void CloseOpenSearches() {
 
 // The next file of the search that the pattern matches.
 DosError NextMatch(DosFindRecord& found) {
-  PcStep();
+  PcFileBoundary();
   for (;;) {
     char name[256];
     DosError result = Host.folderNext(found.search, name, sizeof name, found.size, found.secondsSinceWrite);
@@ -355,7 +358,8 @@ DosError DosFindFirst(std::string_view pattern, DosFindRecord& found) {
     if (search == nullptr) slot = &search;
   }
   if (slot == nullptr) return DosTooManyFiles;
-  PcStep();
+  PcBeforeFileWork();
+  PcFileBoundary();
   PcAtExit(CloseOpenSearches);
   DosError result = Host.folderOpen(path, found.search);
   if (result != DosOk) {
@@ -434,6 +438,11 @@ struct TextFileSource {
   DosTextFile& file;
   int Peek() { return PeekByte(file); }
   void Skip() { ++file.position; }
+  // The rest of the file is not read: a line went on too long to look at.
+  void End() {
+    file.position = file.filled = 0;
+    file.physicalEnd = true;
+  }
 };
 
 }  // namespace

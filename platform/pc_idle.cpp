@@ -9,10 +9,22 @@
 #include "platform/pc_internal.h"
 
 std::uint32_t PcBoundariesToStep = 1;
+void (*PcWorkHook)() = nullptr;
 
 namespace {
 
 bool inStep = false;
+
+// Ticks between two looks of the work hook: about 220 ms.
+constexpr std::uint32_t kWorkLookTicks = 4;
+
+struct FileWorkRecord {
+  std::uint32_t stepTick;  // tick of the last whole step a file service took
+  std::uint32_t lookTick;  // tick of the work hook's last look
+  bool looked;             // it has looked since the PC started
+  bool inHook;             // the hook is running
+};
+FileWorkRecord fileWork = {};
 
 }  // namespace
 
@@ -81,6 +93,30 @@ void PcIdleUntil(std::uint32_t tick) {
 }
 
 
+void PcFileBoundary() {
+  std::uint32_t now = BiosTickCount();
+  if (now != fileWork.stepTick) {
+    fileWork.stepTick = now;
+    PcStepNow();
+  } else {
+    PcStep();
+  }
+  if (PcWorkHook == nullptr || fileWork.inHook || PcExiting()) return;
+  if (fileWork.looked && now - fileWork.lookTick < kWorkLookTicks) return;
+  fileWork.looked = true;
+  fileWork.lookTick = now;
+  fileWork.inHook = true;
+  PcWorkHook();
+  fileWork.inHook = false;
+}
+
+void PcBeforeFileWork() {
+  // On the way out the shutdown sends what is queued, once.
+  if (PcExiting()) return;
+  PortsFlushOutput();
+  BiosFlushScreenChecked();
+}
+
 void PcTakeTermination() {
   if (HostSignalsSeen.terminate == 0 || PcExiting()) return;
   int signal = HostSignalsSeen.terminate;
@@ -92,4 +128,6 @@ void PcTakeTermination() {
 void IdleReset() {
   inStep = false;
   PcBoundariesToStep = 1;
+  PcWorkHook = nullptr;
+  fileWork = FileWorkRecord{};
 }

@@ -43,6 +43,16 @@ void BiosFlushScreenChecked();
 // service boundary would (pc_idle.cpp); for a write the signal cut short.
 void PcTakeTermination();
 
+// A file service's boundary (pc_idle.cpp). File services make no wait and
+// a slow file system may take long over each, so besides the counted step
+// the PC takes a whole one at the first file service of every timer tick,
+// and the program's work hook has its look every few ticks.
+void PcFileBoundary();
+// File work is about to begin (an open, a search): what the caller's line
+// and the local screen have queued goes first, so that neither waits
+// behind the work for the next wait.
+void PcBeforeFileWork();
+
 // The process is on its way out (PcExit has begun).
 bool PcExiting();
 

@@ -32,9 +32,10 @@
 //   A raised line whose vector holds no handler is masked at its controller
 //   and acknowledged, as the AT BIOS's default handler does.
 // - The transmit queue goes to the host line in large writes: when it is
-//   full, at the idle step, before every write to the local screen (so the
-//   caller's copy goes first), and before the line is dropped or closed;
-//   then it waits up to two seconds for a slow line to take it.
+//   full, at the idle step (before the local screen's queue, so the
+//   caller's copy goes first), before file work begins, and before the
+//   line is dropped or closed; then it waits up to two seconds for a slow
+//   line to take it.
 #include "core/pic8259.h"
 #include "core/uart8250.h"
 #include "platform/host/host.h"

@@ -7,6 +7,7 @@
 #include "door/link/screen.h"
 #include "door/link/serial.h"
 #include "door/startup/session.h"
+#include "platform/bios.h"
 #include "platform/pc.h"
 
 void (*DoorSysopKeyHook)(std::uint8_t scan) = nullptr;
@@ -48,6 +49,14 @@ void SysopKey(std::uint8_t& key) {
   if (DoorSysopKeyHook != nullptr) DoorSysopKeyHook(key);
   key = 0;
   LastKeyExtended = false;
+}
+
+void SysopKeysDuringWork() {
+  std::uint16_t key;
+  for (std::uint8_t i = 0; BiosKeyWaiting(i, key); ++i) {
+    std::uint8_t scan = static_cast<std::uint8_t>(key >> 8);
+    if ((key & 0xFF) == 0 && (scan == ScanF9 || scan == ScanF10)) SysopKey(scan);
+  }
 }
 
 void SysopKeysReset() { DoorSysopKeyHook = nullptr; }

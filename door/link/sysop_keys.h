@@ -16,5 +16,11 @@ void SysopKey(std::uint8_t& key);
 // hands it the scan code of every key but F9 and F10 before it discards the
 // key. Null unless the program sets it, and then the key is only discarded.
 extern void (*DoorSysopKeyHook)(std::uint8_t scan);
+// During work that makes no wait (a long file read, a long list
+// screened): F9 or F10 among the local keys waiting acts at once, as
+// DoorReadKey would have it act once it came to it; every other key stays
+// for the reads to come. DoorOpenPort makes it the PC's work hook
+// (platform/idle.h).
+void SysopKeysDuringWork();
 // Back to a fresh process's state: no hook (tests).
 void SysopKeysReset();

@@ -34,6 +34,9 @@ Text255 CallerLine(void*, std::uint8_t n) {
 void ReadTextFields(DropCallerFields& fields) {
   Lines = CallerLines{};
   if (DosTextOpen(Lines.file, DropFileRead.Path.View(), DosLinesEndAtLf) != DosOk) return;
+  // A file grown past any drop file since start-up read it gives nothing.
+  std::uint64_t size = 0;
+  if (DosFileSize(Lines.file.handle, size) != DosOk || size > kLongestTextDropFile) Lines.failed = true;
   ParseTextDropCaller(DropFileRead.Kind, CallerLine, nullptr, fields);
   if (DosTextClose(Lines.file) != DosOk || Lines.failed) fields = DropCallerFields{};
 }

@@ -10,10 +10,16 @@
 // the optional directory.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/drop_parse.h"
 #include "core/text.h"
+
+// A text drop file is a few dozen short lines (a DOOR.SYS is under 2 KB);
+// one longer than this is no drop file of any kind: start-up rejects it as
+// a file in error (code 5) without reading a line of it.
+inline constexpr std::uint64_t kLongestTextDropFile = 1048576;
 
 void ReadTextDropFile(const TextDropLayout& layout, std::string_view switchText);
 void ReadDropRecord(const DropRecordLayout& layout, std::string_view switchText);

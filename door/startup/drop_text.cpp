@@ -27,11 +27,22 @@ Text79 DropPath;
   PcFileFatal(action, file.View());
 }
 
+// Opens the drop file at the first line asked for; one too long to be a
+// drop file is in error before any line of it is read.
+void OpenDropFile() {
+  if (DosTextOpen(DropFile, DropPath.View(), DosLinesEndAtLf) != DosOk) DropFileFault("open");
+  std::uint64_t size = 0;
+  if (DosFileSize(DropFile.handle, size) != DosOk) DropFileFault("size");
+  if (size > kLongestTextDropFile) DoorFatalError(5, DropPath.View());
+}
+
 // Line n of the drop file, read afresh from the start of the file.
 Text255 ReadDropLine(void*, std::uint8_t n) {
-  DosError e = DropFile.open ? DosTextRewind(DropFile)
-                             : DosTextOpen(DropFile, DropPath.View(), DosLinesEndAtLf);
-  if (e != DosOk) DropFileFault("open");
+  if (!DropFile.open) {
+    OpenDropFile();
+  } else if (DosTextRewind(DropFile) != DosOk) {
+    DropFileFault("open");
+  }
   Text255 line;
   for (std::uint8_t i = 0; i < n; ++i) DosTextReadLine(DropFile, line);
   if (DropFile.error != DosOk) DoorFatalError(5, DropPath.View());

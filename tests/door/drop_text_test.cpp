@@ -189,8 +189,34 @@ INSTANTIATE_TEST_SUITE_P(
                     DropLines({{10, "JOHN DOE"}, {19, "45"}, {21, "24.0"}}), false, 5,
                     "Error in Door.Sys.  Check implementation."},
         FailureCase{"PageEmpty", 'W', "/W", "CALLINFO.BBS", DropLines({{1, "JOHN DOE"}, {5, "45"}}),
-                    false, 5, "Error in CallInfo.BBS.  Check implementation."}),
+                    false, 5, "Error in CallInfo.BBS.  Check implementation."},
+        // A line that goes on past 64 KiB ends the file: the time line is
+        // not there.
+        FailureCase{"EndlessNameLine", 'S', "/S", "DOOR.SYS",
+                    DropLines({{10, std::string(70000, 'J')}, {19, "45"}, {21, "24"}}),
+                    false, 5, "Error in Door.Sys.  Check implementation."}),
     [](const auto& info) { return info.param.name; });
+
+// A drop file larger than any real one (1 MiB) is in error before a line
+// of it is read; one of exactly 1 MiB is read as any other.
+TEST_F(DropText, FileLargerThanAnyDropFileIsInError) {
+  for (std::uint64_t size : {kLongestTextDropFile, kLongestTextDropFile + 1}) {
+    StartAsDoorInit();
+    WriteFile("DOOR.SYS", kGoodDoorSys + std::string(size - kGoodDoorSys.size(), ' '));
+    // Reads before the report begins (which reads the error log's tail).
+    int reads = 0;
+    TestHost.onFileRead = [&] { reads += TestHost.screen.empty() ? 1 : 0; };
+    bool tooLarge = size > kLongestTextDropFile;
+    EXPECT_EQ(Read('S', "/S"), tooLarge ? 0 : -1) << size;
+    if (tooLarge) {
+      EXPECT_NE(TestHost.screen.find("\r\nERROR 5\r\nError in Door.Sys.  Check implementation.\r\n"),
+                std::string::npos) << TestHost.screen;
+      EXPECT_EQ(reads, 0) << "the file was read";
+    } else {
+      EXPECT_EQ(DoorSession.CallerName.View(), "JOHN DOE");
+    }
+  }
+}
 
 TEST_F(DropText, MissingDirectoryIsNotCreated) {
   EXPECT_EQ(Read('S', "/S:NOPE"), 0);

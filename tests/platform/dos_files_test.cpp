@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/pc_faults.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -89,6 +90,37 @@ TEST(DosTextFile, CarriageReturnRule) {
 TEST(DosTextFile, LineFeedRule) {
   TestHostInstall();
   EXPECT_EQ(Lines("a\nb\r\nc\rd", DosLinesEndAtLf, 4), (V{"a", "b", "c", "d", "<eof>"}));
+}
+
+// A line is looked at for 64 KiB: one that goes on past that keeps its
+// first 255 characters and ends the file there, with either line-end rule;
+// the file is not read past that line.
+TEST(DosTextFile, LineLongerThanAnyRealOneEndsTheFile) {
+  TestHostInstall();
+  const std::string kept(255, 'x');
+  const std::string longest(65536, 'x');
+  struct {
+    const char* name;
+    std::string bytes;
+    DosLineEnds ends;
+    int reads;
+    V lines;
+  } cases[] = {
+      {"longest line, CR", longest + "\r\nnext", DosLinesEndAtCr, 2, {kept, "next", "<eof>"}},
+      {"longest line, lone LF", longest + "\nnext", DosLinesEndAtLf, 2, {kept, "next", "<eof>"}},
+      {"one more, CR", longest + "x\r\nnext", DosLinesEndAtCr, 2, {kept, "<eof>", "", "<eof>"}},
+      {"one more, lone LF", longest + "x\nnext", DosLinesEndAtLf, 2, {kept, "<eof>", "", "<eof>"}},
+      {"no line end at all", std::string(300000, '\0'), DosLinesEndAtCr, 1,
+       {std::string(255, '\0'), "<eof>"}},
+      {"after a short line", "a\r\n" + longest + "yy\r\nb", DosLinesEndAtCr, 2, {"a", kept, "<eof>"}},
+  };
+  for (const auto& c : cases) {
+    PcFaults.fileKinds = DosOpRead;
+    PcFaults.fileOperations = 0;
+    EXPECT_EQ(Lines(c.bytes, c.ends, c.reads), c.lines) << c.name;
+    // 4096 bytes a read: the line's 64 KiB and what came before it.
+    EXPECT_LE(PcFaults.fileOperations, 18u) << c.name;
+  }
 }
 
 TEST(DosTextFile, LinesAcrossTheBufferBoundary) {

@@ -86,6 +86,13 @@ DosError TestFileLock(int handle, std::uint64_t start, std::uint64_t length, boo
   return linuxFileLock(handle, start, length, lock);
 }
 
+DosError (*linuxFileRead)(int, void*, std::uint32_t, std::uint32_t&) = nullptr;
+
+DosError TestFileRead(int handle, void* buffer, std::uint32_t count, std::uint32_t& got) {
+  if (TestHost.onFileRead) TestHost.onFileRead();
+  return linuxFileRead(handle, buffer, count, got);
+}
+
 // The scroll region as the sequence a terminal would be sent, on the
 // captured screen.
 bool TestScrollRows(std::uint8_t bottom) {
@@ -143,6 +150,8 @@ void TestHostInstall() {
   LinuxFilesInstall(Host);
   linuxFileLock = Host.fileLock;
   Host.fileLock = TestFileLock;
+  linuxFileRead = Host.fileRead;
+  Host.fileRead = TestFileRead;
   SimModemInstall();
   HostSetArguments(0, nullptr);
   PcReset();

@@ -43,6 +43,9 @@ struct TestHostState {
   // Runs at every lock or unlock of a file region, before the host's own;
   // an answer other than DosOk is the result instead (the host is not asked).
   std::function<int(bool lock)> onFileLock;
+  // Runs at every read of a file, before the host's own (a slow disk may
+  // move the clock on here).
+  std::function<void()> onFileRead;
 };
 
 extern TestHostState TestHost;

@@ -74,6 +74,7 @@ TEST(TelnetLine, NegotiationIsAnsweredAndNeverTyped) {
   ASSERT_TRUE(caller.WaitFor(kCommand));
   WaitUntilDoorIdle(door.Pid());
   caller.Send("s");
+  EXPECT_TRUE(caller.WaitForHangUp());  // the door's way out waits for its line to take the last bytes
   EXPECT_EQ(door.Wait(), 0);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), kName + "a\xFF" "b\r\n");
   // Nothing else was said: every answer that confirms a state went
@@ -100,6 +101,7 @@ TEST(PlainSocketLine, KeepsEveryByte) {
   ASSERT_TRUE(caller.WaitFor(kCommand));
   WaitUntilDoorIdle(door.Pid());
   caller.Send("s");
+  EXPECT_TRUE(caller.WaitForHangUp());  // the door's way out waits for its line to take the last bytes
   EXPECT_EQ(door.Wait(), 0);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), kName + "a\xFF" "b\r\n");
 }

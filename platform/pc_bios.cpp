@@ -35,6 +35,8 @@ ScreenModel screen;
 struct ScreenQueue {
   char bytes[16384];
   std::size_t count;
+  bool dropped;  // the console went away while a caller was served: the
+                 // screen's bytes go nowhere (the model still follows them)
 };
 ScreenQueue screenQueue;
 
@@ -42,13 +44,18 @@ bool ScreenFlushQuietly() {
   if (screenQueue.count == 0) return true;
   std::size_t n = screenQueue.count;
   screenQueue.count = 0;
+  if (screenQueue.dropped) return true;
   return Host.consoleWrite(screenQueue.bytes, n);
 }
 
 // A failed write to the local screen is fatal, unless a termination signal
-// is what stopped it: the door then ends as the signal asks.
-[[noreturn]] void ScreenFailed() {
+// is what stopped it (the door then ends as the signal asks), or the
+// screen's terminal has gone while a caller is served: the door then goes
+// on for the caller without its console.
+void ScreenFailed() {
   PcTakeTermination();
+  if (Host.consoleGone()) BiosConsoleLost();
+  if (screenQueue.dropped) return;
   PcFatal("cannot write to the local screen");
 }
 
@@ -91,6 +98,8 @@ void BiosKeyboardStep() {
     int n = Host.consoleRead(bytes, decode ? sizeof bytes : 1);
     if (n == HostReadEnded) {
       keyboard.ended = true;
+      // The terminal itself hung up: the screen on it is gone as well.
+      if (Host.consoleGone()) BiosConsoleLost();
       if (decode && keyboard.decoderReady) {
         // What was pending is typed as it stands.
         KeyDecoderTick(keyboard.decoder, NowMs() + 1000000u);
@@ -110,7 +119,15 @@ void BiosKeyboardStep() {
   }
 }
 
-void BiosKeyboardHangUp() { keyboard.ended = true; }
+void BiosConsoleLost() {
+  keyboard.ended = true;
+  bool screen = PortsLineOpen();
+  if (screen) {
+    screenQueue.dropped = true;
+    screenQueue.count = 0;
+  }
+  Host.consoleDrop(screen);
+}
 
 int BiosKeyboardTimeout() {
   if (!keyboard.decoderReady) return -1;
@@ -200,7 +217,7 @@ void BiosSetScrollRows(std::uint8_t bottom) {
   // no such sequence through: what the screen was given goes first.
   PcStep();
   ScreenFlush();
-  if (!Host.consoleScrollRows(bottom)) ScreenFailed();
+  if (!screenQueue.dropped && !Host.consoleScrollRows(bottom)) ScreenFailed();
   ScreenModelSetScrollRows(screen, bottom);
   BiosSetCursor(row, column);
 }
@@ -208,6 +225,7 @@ void BiosSetScrollRows(std::uint8_t bottom) {
 void ConsoleWrite(std::string_view bytes) {
   PcStep();
   ScreenModelFeed(screen, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (screenQueue.dropped) return;
   if (!Host.consoleQueued) {
     if (!Host.consoleWrite(bytes.data(), bytes.size())) ScreenFailed();
     return;
@@ -229,5 +247,5 @@ void BiosFlushScreenChecked() { ScreenFlush(); }
 void BiosReset() {
   keyboard = KeyboardBuffer{};
   ScreenModelReset(screen);
-  screenQueue.count = 0;
+  screenQueue = ScreenQueue{};
 }

@@ -48,7 +48,7 @@ void PcStepNow() {
   PcTakeTermination();
   if (HostSignalsSeen.hangUp != 0) {
     HostSignalsSeen.hangUp = 0;
-    if (!PortsTakeHangUp()) BiosKeyboardHangUp();
+    if (!Host.takeHangUpSignal()) BiosConsoleLost();
   }
   BiosKeyboardStep();
   PortsStep();

@@ -17,15 +17,20 @@ void PortsShutdown();
 // The lines the idle step should wake for: input the UARTs can take, and
 // output waiting in a transmit queue.
 HostWaitLines PortsWaitLines();
-// A SIGHUP arrived: the devices say whether it was for a caller's line.
-bool PortsTakeHangUp();
+// A caller's line is open: the door serves a caller (a lost console is
+// then dropped, not fatal).
+bool PortsLineOpen();
 
 // The keyboard (pc_bios.cpp): the keyboard interrupt moves host bytes into
-// the BIOS buffer; a SIGHUP for the local terminal ends the keyboard; the
-// decoder's escape timer bounds the idle sleep (ms, -1: none).
+// the BIOS buffer; the decoder's escape timer bounds the idle sleep (ms,
+// -1: none).
 void BiosKeyboardStep();
-void BiosKeyboardHangUp();
 int BiosKeyboardTimeout();
+// The local console went away (its terminal hung up, or a SIGHUP was for
+// it): the keyboard ends; while a caller is served the screen goes too and
+// the door carries on for the caller, otherwise a later write to the screen
+// fails as before.
+void BiosConsoleLost();
 
 // A PC service that changed what a step looks at (a register that can raise
 // or deliver an interrupt, a vector, a key taken from the buffer): the next
@@ -55,6 +60,9 @@ void PcBeforeFileWork();
 
 // The process is on its way out (PcExit has begun).
 bool PcExiting();
+// When the way out's grace ends (monotonic nanoseconds): the lines are
+// drained until then at most.
+std::uint64_t PcGraceEnds();
 
 // Back to the state of a fresh process (tests only).
 void PcReset();

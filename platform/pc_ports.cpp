@@ -34,8 +34,9 @@
 // - The transmit queue goes to the host line in large writes: when it is
 //   full, at the idle step (before the local screen's queue, so the
 //   caller's copy goes first), before file work begins, and before the
-//   line is dropped or closed; then it waits up to two seconds for a slow
-//   line to take it.
+//   line is dropped or closed; then the host waits until the other end has
+//   taken it: up to two seconds before DTR drops, within the exit's grace
+//   at the close.
 #include "core/pic8259.h"
 #include "core/uart8250.h"
 #include "platform/host/host.h"
@@ -142,20 +143,21 @@ void TakeWritable() {
   }
 }
 
-// Before the line drops or closes: everything queued goes, unless the line
-// takes nothing for two seconds.
-void DrainOutput(int i) {
+// Before the line drops or closes: everything queued goes to the host line,
+// and the host waits until the other end has taken it, until the deadline
+// at most. A signal cuts the wait short: the door is asked to end now.
+void DrainOutput(int i, std::uint64_t deadline) {
   ComPort& c = com[i];
-  std::uint64_t deadline = Host.monotonicNanos() + kDrainNanos;
   for (;;) {
     SendOutput(i);
-    if (c.uart.QueueCount == 0 || c.outputEnded) return;
+    if (c.uart.QueueCount == 0 || c.outputEnded) break;
     std::uint64_t now = Host.monotonicNanos();
-    if (now >= deadline) return;
+    if (now >= deadline || HostSignalsSeen.terminate != 0 || HostSignalsSeen.hangUp != 0) return;
     HostWaitLines lines = {0, static_cast<std::uint8_t>(1u << i)};
     Host.wait(static_cast<int>((deadline - now + 999999u) / 1000000u), lines);
     TakeWritable();
   }
+  if (!c.outputEnded) Host.lineDrain(i, deadline);
 }
 
 void OpenLine(int i) {
@@ -181,7 +183,7 @@ void FollowModemControl(int i) {
   std::uint8_t lines = static_cast<std::uint8_t>(c.uart.Mcr & kMcrLines);
   if (!c.open || lines == c.hostLines) return;
   bool dtrFalls = (c.hostLines & kMcrDtr) != 0 && (lines & kMcrDtr) == 0;
-  if (dtrFalls) DrainOutput(i);
+  if (dtrFalls) DrainOutput(i, Host.monotonicNanos() + kDrainNanos);
   c.hostLines = lines;
   Host.lineModemControl(i, lines);
 }
@@ -342,10 +344,12 @@ void PortsFlushOutput() {
   for (int i = 0; i < kComCount; ++i) SendOutput(i);
 }
 
+// The way out: every line is drained within the exit's grace, then let go.
 void PortsShutdown() {
+  std::uint64_t deadline = PcGraceEnds();
   for (int i = 0; i < kComCount; ++i) {
     if (!com[i].open) continue;
-    DrainOutput(i);
+    DrainOutput(i, deadline);
     Host.lineClose(i);
     com[i].open = false;
   }
@@ -363,12 +367,11 @@ HostWaitLines PortsWaitLines() {
   return lines;
 }
 
-bool PortsTakeHangUp() {
-  bool mine = false;
-  for (int i = 0; i < kComCount; ++i) {
-    if (com[i].open && Host.lineHungUpBySignal(i)) mine = true;
+bool PortsLineOpen() {
+  for (const ComPort& c : com) {
+    if (c.open) return true;
   }
-  return mine;
+  return false;
 }
 
 void PortsReset() {

@@ -20,6 +20,12 @@ void (*hooks[kMaxHooks])() = {};
 int hookCount = 0;
 bool exiting = false;
 int exitCode = 0;
+// The way out's grace: how long a screen or line that takes nothing may
+// hold it, a quarter of a second after a termination signal, two seconds
+// otherwise (a slow line or screen then still gets its last bytes).
+constexpr std::uint32_t kGraceMs = 2000;
+constexpr std::uint32_t kSignalGraceMs = 250;
+std::uint64_t graceEnds = 0;  // monotonic nanoseconds
 bool portsShut = false;
 bool terminalsRestored = false;
 
@@ -72,7 +78,9 @@ void PcAtExit(void (*hook)()) {
 // part once, rather than leave the terminals and the line as they were.
 void PcExit(int code) {
   if (!exiting) {
-    Host.beginExit(code >= 128);
+    std::uint32_t grace = code >= 128 ? kSignalGraceMs : kGraceMs;
+    graceEnds = Host.monotonicNanos() + static_cast<std::uint64_t>(grace) * 1000000u;
+    Host.beginExit(grace);
     exitCode = code;
   }
   exiting = true;
@@ -98,6 +106,8 @@ bool PcExiting() { return exiting; }
 
 int PcExitCode() { return exiting ? exitCode : -1; }
 
+std::uint64_t PcGraceEnds() { return graceEnds; }
+
 void PcFatal(std::string_view what) {
   static bool reporting = false;
   if (!reporting && !exiting) {
@@ -120,6 +130,7 @@ void PcFatal(std::string_view what) {
 void PcReset() {
   hookCount = 0;
   exiting = false;
+  graceEnds = 0;
   portsShut = false;
   terminalsRestored = false;
   randomState = 0x2545F491u;

@@ -65,7 +65,7 @@ enum class EndReason : std::uint8_t {
   TimeUsedUp,      // the allowance is used up (EnforceTimeLimit)
   SysopDropped,    // F9: line noise and the caller dropped
   SysopReturned,   // F10: the caller handed back to the BBS
-  Signal,          // SIGTERM, SIGINT or SIGHUP of the local terminal
+  Signal,          // SIGTERM or SIGINT (a SIGHUP is a CarrierLost)
   Fault,           // a failed operation of the system
 };
 

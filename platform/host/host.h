@@ -58,6 +58,14 @@ struct HostTable {
   // or when a termination signal or the end of the way out's grace stopped
   // the wait.
   bool (*consoleWrite)(const char* bytes, std::size_t count);
+  // True once the local console's terminal has gone away: a write to its
+  // screen met EIO, or its keyboard (on the screen's terminal) read the
+  // hang-up, or a SIGHUP told of it (takeHangUpSignal).
+  bool (*consoleGone)();
+  // The PC goes on without its local keyboard, and without its screen too
+  // when `screen` is set: neither is read or written again (a fatal report
+  // goes to standard error), and the terminal gets its modes back now.
+  void (*consoleDrop)(bool screen);
   // Sets the local terminal's scroll region to rows 1 to bottom+1 (DECSTBM;
   // bottom 24 or more: the whole screen). The PC's own service, not bytes
   // of the door's text, which never set it. False on failure.
@@ -87,9 +95,8 @@ struct HostTable {
   // else asks for one (1: every boundary looks).
   std::uint32_t boundariesPerLook;
   // The process is on its way out: from now on no write waits longer than
-  // a short grace for a screen or line that takes nothing (shorter when a
-  // signal ends the door).
-  void (*beginExit)(bool onSignal);
+  // graceMs for a screen or line that takes nothing.
+  void (*beginExit)(std::uint32_t graceMs);
   // Ends the process (the test backend unwinds to the test instead).
   void (*exit)(int code);
   // Puts terminals back in the modes they had; safe to call more than once.
@@ -155,12 +162,23 @@ struct HostTable {
   // DTR (01h) and RTS (02h) as the UART's MCR now holds them; called when
   // they change. Dropping DTR hangs the line up.
   void (*lineModemControl)(int com, std::uint8_t lines);
-  // A SIGHUP arrived: true when this line is the process's controlling
-  // terminal, which then counts as hung up.
-  bool (*lineHungUpBySignal)(int com);
+  // Waits until the line's other end has taken what the line was given
+  // (bytes the host still holds, then the kernel's output queue where the
+  // kernel counts one), until `deadline` (monotonic nanoseconds) at most; a
+  // signal or the line's hang-up cuts the wait short.
+  void (*lineDrain)(int com, std::uint64_t deadline);
   // Puts the line back in the modes it had and lets it go; DTR stays as it
   // is.
   void (*lineClose)(int com);
+
+  // A SIGHUP arrived (HostSignalsSeen.hangUp). One from a terminal that hung
+  // up (the kernel's, or a shell's passing its own on) is for the process's
+  // controlling terminal: when that is a caller's line, the line counts as
+  // hung up and the answer is true; otherwise it is the local console's, and
+  // the answer false (consoleGone turns true). One another process sent
+  // while the terminals are there (as BBS software does when its caller has
+  // gone) hangs up every open caller's line: true, or false with none open.
+  bool (*takeHangUpSignal)();
 };
 
 extern HostTable Host;
@@ -178,7 +196,7 @@ void PcSetProgramPath(std::string_view path);
 
 // Signals seen since the last look, set by the handlers.
 struct HostSignals {
-  volatile int hangUp;     // SIGHUP
+  volatile int hangUp;     // SIGHUP (takeHangUpSignal tells what it means)
   volatile int terminate;  // SIGTERM or SIGINT
 };
 extern HostSignals HostSignalsSeen;

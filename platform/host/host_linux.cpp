@@ -10,6 +10,17 @@
 // from the start, so a door running local-only reports it rather than wait
 // for ever). A console that cannot be opened ends the program at once with
 // a one-line report on standard error.
+//
+// A console that goes away (its terminal hangs up: EIO on a write, the
+// hang-up read from its keyboard, or a SIGHUP for it) is reported to the PC
+// (consoleGone), which drops it while a caller is served (consoleDrop).
+// A SIGHUP is told apart by its sender (SA_SIGINFO): the kernel sends one
+// when a terminal hangs up, to the session leader and, when the leader
+// ends, to the foreground group (si_code SI_KERNEL); a shell whose own
+// terminal hung up passes it on to its jobs with kill() (SI_USER, from the
+// session leader), so a sent one whose controlling terminal shows the
+// hang-up is the terminal's too; any other is another process's, as BBS
+// software sends when its caller has gone.
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -57,6 +68,10 @@ bool screenWantsUtf8 = false;
 bool screenDiscards = false;  // the local screen is /dev/null: nothing to show
 bool keyboardSpeaksUtf8 = false;
 bool keyboardEnded = false;
+bool screenIsTerminal = false;    // its EIO is a hang-up
+bool keyboardOnScreen = false;    // keyboard and screen are one terminal
+bool consoleControls = false;     // the keyboard is the controlling terminal
+bool consoleHungUp = false;       // the console's terminal has gone away
 
 std::uint64_t LinuxMonotonicNanos() {
   timespec ts;
@@ -101,7 +116,10 @@ bool WriteAll(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
     // A signal cuts a write that blocks short, and it may have placed part
     // of the bytes: the flags are looked at before every write.
-    if (HostSignalsSeen.terminate != 0 || exitGraceOver != 0) return false;
+    if (HostSignalsSeen.terminate != 0 || exitGraceOver != 0) {
+      errno = EINTR;
+      return false;
+    }
     ssize_t n = write(fd, bytes, count);
     if (n < 0) {
       if (errno != EINTR && errno != EAGAIN) return false;
@@ -143,8 +161,18 @@ int LinuxConsoleRead(std::uint8_t* bytes, std::size_t capacity) {
   ssize_t n = read(keyboardFd, bytes, capacity);
   if (n > 0) return static_cast<int>(n);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return HostReadNone;
-  keyboardEnded = true;  // end of input, or the terminal hung up (EIO)
+  // End of input, or the terminal hung up (a raw terminal reads 0 or EIO
+  // only then): the screen on the same terminal is gone with it.
+  keyboardEnded = true;
+  if (keyboardIsTerminal && keyboardOnScreen) consoleHungUp = true;
   return HostReadEnded;
+}
+
+// A write to the local screen; EIO from its terminal is the terminal gone.
+bool WriteScreen(const char* bytes, std::size_t count) {
+  if (WriteAll(screenFd, bytes, count)) return true;
+  if (errno == EIO && screenIsTerminal) consoleHungUp = true;
+  return false;
 }
 
 // The PC's console (ANSI.SYS) homes the cursor when it clears the screen;
@@ -155,10 +183,10 @@ bool WriteHomed(const char* bytes, std::size_t count) {
   std::string_view rest(bytes, count);
   constexpr std::string_view kClear = "\x1b[2J";
   for (std::size_t at; (at = rest.find(kClear)) != std::string_view::npos;) {
-    if (!WriteAll(screenFd, rest.data(), at + kClear.size()) || !WriteAll(screenFd, "\x1b[H", 3)) return false;
+    if (!WriteScreen(rest.data(), at + kClear.size()) || !WriteScreen("\x1b[H", 3)) return false;
     rest.remove_prefix(at + kClear.size());
   }
-  return WriteAll(screenFd, rest.data(), rest.size());
+  return WriteScreen(rest.data(), rest.size());
 }
 
 // The terminal is shown what the PC's screen would show
@@ -214,10 +242,10 @@ bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
 
 bool LinuxConsoleScrollRows(std::uint8_t bottom) {
   if (screenFd == kNoConsole || screenDiscards) return true;
-  if (bottom >= 24) return WriteAll(screenFd, "\x1b[r", 3);  // DECSTBM: the whole screen
+  if (bottom >= 24) return WriteScreen("\x1b[r", 3);  // DECSTBM: the whole screen
   char sequence[12];
   int n = snprintf(sequence, sizeof sequence, "\x1b[1;%ur", static_cast<unsigned>(bottom) + 1u);
-  return n > 0 && WriteAll(screenFd, sequence, static_cast<std::size_t>(n));
+  return n > 0 && WriteScreen(sequence, static_cast<std::size_t>(n));
 }
 
 // A fatal report goes to the local screen; with none, or when the screen
@@ -233,6 +261,17 @@ bool LinuxFatalReport(const char* bytes, std::size_t count) {
 }
 
 bool LinuxConsoleIsTerminal() { return keyboardIsTerminal; }
+
+bool LinuxConsoleGone() { return consoleHungUp; }
+
+void LinuxConsoleDrop(bool screen) {
+  keyboardEnded = true;
+  if (screen) screenFd = kNoConsole;
+  // A terminal that is still there (a SIGHUP can drop a console whose
+  // terminal lives on) gets its modes back at once; one that hung up
+  // refuses them, to no harm.
+  if (console.saved) (void)tcsetattr(keyboardFd, TCSANOW, &console.original);
+}
 
 // The keyboard speaks as its terminal does: Backspace sends the tty's
 // VERASE (and its terminfo kbs), text comes in the locale's encoding.
@@ -258,8 +297,24 @@ void LinuxWait(int timeoutMs, HostWaitLines lines) {
   if (!keyboardEnded) fds[count++] = pollfd{keyboardFd, POLLIN, 0};
   int first = count;
   count += LinuxLinePollFds(fds + first, comOf + first, kMost - first, lines);
-  // EINTR (a signal) simply ends the wait; the next step looks at it.
-  int ready = poll(fds, static_cast<nfds_t>(count), timeoutMs);
+  // EINTR (a signal) simply ends the wait; the next step looks at it. The
+  // signals the step looks at are held back from the look at their flags
+  // until the poll, so that one coming in between still ends the poll. On
+  // the way out no step takes them in: the flags stay set, and every wait
+  // sleeps.
+  sigset_t held;
+  sigset_t usual;
+  sigemptyset(&held);
+  sigaddset(&held, SIGHUP);
+  sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGINT);
+  sigprocmask(SIG_BLOCK, &held, &usual);
+  int ready = -1;
+  if (exiting || (HostSignalsSeen.hangUp == 0 && HostSignalsSeen.terminate == 0)) {
+    timespec timeout = {timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
+    ready = ppoll(fds, static_cast<nfds_t>(count), timeoutMs < 0 ? nullptr : &timeout, &usual);
+  }
+  sigprocmask(SIG_SETMASK, &usual, nullptr);
   writable = 0;
   if (ready < 0) return;
   // The poll has just looked: a keyboard it found quiet is not looked at
@@ -278,11 +333,10 @@ void LinuxRestoreTerminals() {
 
 void OnExitGrace(int) { exitGraceOver = 1; }
 
-// On the way out every wait of a write gets a grace: a quarter of a second
-// after a termination signal, two seconds otherwise (a slow line or screen
-// then still gets its last bytes). The timer's signal cuts a write that
-// blocks in the kernel; it repeats, so every later one is cut too.
-void LinuxBeginExit(bool onSignal) {
+// On the way out every wait of a write gets the grace the PC gives. The
+// timer's signal cuts a write that blocks in the kernel; it repeats, so
+// every later one is cut too.
+void LinuxBeginExit(std::uint32_t graceMs) {
   if (exiting) return;
   exiting = true;
   struct sigaction action;
@@ -291,8 +345,8 @@ void LinuxBeginExit(bool onSignal) {
   action.sa_handler = OnExitGrace;
   sigaction(SIGALRM, &action, nullptr);
   itimerval grace = {};
-  grace.it_value.tv_usec = onSignal ? 250000 : 0;
-  grace.it_value.tv_sec = onSignal ? 0 : 2;
+  grace.it_value.tv_sec = static_cast<time_t>(graceMs / 1000);
+  grace.it_value.tv_usec = static_cast<suseconds_t>(graceMs % 1000 * 1000);
   grace.it_interval.tv_usec = 100000;
   setitimer(ITIMER_REAL, &grace, nullptr);
 }
@@ -300,7 +354,38 @@ void LinuxBeginExit(bool onSignal) {
 [[noreturn]] void LinuxExit(int code) { std::exit(code); }
 
 void OnTerminate(int signal) { HostSignalsSeen.terminate = signal; }
-void OnHangUp(int) { HostSignalsSeen.hangUp = 1; }
+
+// One of the SIGHUPs seen since the last look came from the kernel
+// (SI_KERNEL: a terminal hung up); the others (SI_USER, SI_QUEUE,
+// SI_TKILL) a process sent.
+volatile sig_atomic_t hangUpFromKernel = 0;
+
+void OnHangUp(int, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code > 0) hangUpFromKernel = 1;
+  HostSignalsSeen.hangUp = 1;
+}
+
+// True when the console is the controlling terminal and shows the hang-up.
+bool ConsoleShowsHangUp() {
+  if (!consoleControls || keyboardFd == kNoConsole) return false;
+  pollfd p = {keyboardFd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+}
+
+// A terminal's hang-up is for the controlling terminal: a caller's line, or
+// else the console. One a process sent while the terminals are there: the
+// caller is gone.
+bool LinuxTakeHangUpSignal() {
+  bool fromKernel = hangUpFromKernel != 0;
+  hangUpFromKernel = 0;
+  bool terminal = fromKernel || LinuxLinesControllingShowsHangUp() || ConsoleShowsHangUp();
+  if (terminal) {
+    if (LinuxLinesTakeTerminalHangUp()) return true;
+    consoleHungUp = true;
+    return false;
+  }
+  return LinuxLinesHangUpAll();
+}
 
 // A crash still gives the sysop the terminal back as it was, and the BBS
 // its line's descriptor (tty modes, and no O_NONBLOCK left on a socket or
@@ -319,8 +404,10 @@ void SetUpSignals() {
   action.sa_handler = OnTerminate;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
-  action.sa_handler = OnHangUp;
+  action.sa_sigaction = OnHangUp;
+  action.sa_flags = SA_SIGINFO;
   sigaction(SIGHUP, &action, nullptr);
+  action.sa_flags = 0;
   action.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &action, nullptr);
   action.sa_handler = OnCrash;
@@ -421,6 +508,12 @@ void SetUpConsole() {
   screenDiscards = screenFd != kNoConsole && fstat(screenFd, &screen) == 0 && S_ISCHR(screen.st_mode) &&
                    stat("/dev/null", &null) == 0 && screen.st_rdev == null.st_rdev;
   keyboardSpeaksUtf8 = utf8 && keyboardIsTerminal;
+  screenIsTerminal = screenFd != kNoConsole && isatty(screenFd) == 1;
+  struct stat keys;
+  keyboardOnScreen = screenIsTerminal && keyboardIsTerminal && fstat(screenFd, &screen) == 0 &&
+                     fstat(keyboardFd, &keys) == 0 && screen.st_rdev == keys.st_rdev;
+  // Known now: a terminal that has hung up no longer says whose it was.
+  consoleControls = keyboardIsTerminal && tcgetsid(keyboardFd) == getsid(0);
 }
 
 }  // namespace
@@ -433,6 +526,9 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.consoleWrite = LinuxConsoleWrite;
   Host.consoleRead = LinuxConsoleRead;
   Host.consoleIsTerminal = LinuxConsoleIsTerminal;
+  Host.consoleGone = LinuxConsoleGone;
+  Host.consoleDrop = LinuxConsoleDrop;
+  Host.takeHangUpSignal = LinuxTakeHangUpSignal;
   Host.consoleKeyDecoderInit = LinuxConsoleKeyDecoderInit;
   Host.wait = LinuxWait;
   Host.writableLines = LinuxWritableLines;

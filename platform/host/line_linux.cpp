@@ -4,8 +4,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <string.h>
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,13 +24,17 @@ namespace {
 constexpr std::uint8_t kMsrDcd = 0x80;
 constexpr std::uint8_t kMsrDsr = 0x20;
 constexpr std::uint8_t kMsrCts = 0x10;
-
-constexpr int kTelnetDrainMs = 2000;  // longest wait for a slow line at a close
+constexpr unsigned kPtySlaveMajor = 136;  // /dev/pts/N: majors 136 to 143
+// After a pty's reader has read the door's last bytes: its next turn, in
+// which a server passes them on (inetutils telnetd to its socket, before it
+// sees its child gone and ends the connection).
+constexpr int kReaderTurnMs = 100;
 
 void ResetLine(LinuxLine& line) {
   line = LinuxLine{};
   line.fd = -1;
   line.outFd = -1;
+  line.readerWatch = -1;
 }
 
 // The host device behind COM n+1, as DOOR_COMn names it.
@@ -71,6 +79,36 @@ void RestoreModes(LinuxLine& line) {
   line.flagsSaved = false;
 }
 
+// A pty counts nothing it holds for its reader (TIOCOUTQ is always 0, and
+// tcdrain returns at once), so the door watches the reader read instead:
+// each read of the master that leaves at most 128 bytes unread wakes the
+// pty's writers, an edge that an edge-triggered epoll on our side sees (our
+// own writes make one too, at once, which each write clears). An edge
+// after our last write is the reader having read all but what its next
+// read takes.
+void WatchReader(LinuxLine& line) {
+  struct stat st;
+  if (line.kind != LinuxLinePty || fstat(line.outFd, &st) != 0 || major(st.st_rdev) < kPtySlaveMajor ||
+      major(st.st_rdev) >= kPtySlaveMajor + 8) {
+    return;
+  }
+  line.readerWatch = epoll_create1(EPOLL_CLOEXEC);
+  epoll_event event = {EPOLLOUT | EPOLLET, {}};
+  if (line.readerWatch >= 0 && epoll_ctl(line.readerWatch, EPOLL_CTL_ADD, line.outFd, &event) != 0) {
+    (void)close(line.readerWatch);
+    line.readerWatch = -1;
+  }
+}
+
+// A write to a watched pty: its own edge goes, and the reader has not read
+// it yet.
+void WroteToReader(LinuxLine& line) {
+  if (line.readerWatch < 0) return;
+  epoll_event event;
+  (void)epoll_wait(line.readerWatch, &event, 1, 0);
+  line.readerBehind = true;
+}
+
 // Writes what a telnet line holds encoded (whole replies join it first,
 // so no reply is ever split by data). False once the line has hung up.
 bool TelnetFlush(LinuxLine& line) {
@@ -91,6 +129,7 @@ bool TelnetFlush(LinuxLine& line) {
       return false;
     }
     std::size_t sent = static_cast<std::size_t>(n);
+    if (sent > 0) WroteToReader(line);
     std::memmove(line.telnetOut, line.telnetOut + sent, line.telnetOutCount - sent);
     line.telnetOutCount -= sent;
     if (line.telnetOutCount > 0) line.telnetOutFull = true;
@@ -102,13 +141,69 @@ bool TelnetPending(const LinuxLine& line) {
   return line.telnet && (line.telnetOutCount > 0 || line.telnetState.replyCount > 0);
 }
 
-// Before a hang-up or a close: what the telnet line holds goes, unless the
-// line takes nothing for two seconds.
-void TelnetDrain(LinuxLine& line) {
-  for (int waited = 0; TelnetFlush(line) && TelnetPending(line) && waited < kTelnetDrainMs; waited += 100) {
-    pollfd p = {line.outFd, POLLOUT, 0};
-    if (poll(&p, 1, 100) > 0) line.telnetOutFull = false;
+// A drain's wait goes on: the deadline has not passed, no signal asks the
+// door to end now. The milliseconds left, at most `most`; 0 when it ends.
+int DrainTimeLeft(std::uint64_t deadline, int most) {
+  if (HostSignalsSeen.terminate != 0 || HostSignalsSeen.hangUp != 0) return 0;
+  std::uint64_t now = Host.monotonicNanos();
+  if (now >= deadline) return 0;
+  std::uint64_t left = (deadline - now + 999999u) / 1000000u;
+  return left < static_cast<std::uint64_t>(most) ? static_cast<int>(left) : most;
+}
+
+// Sleeps on the line for up to ms, or until it can take output (POLLOUT, when
+// asked) or hangs up; false once it has hung up.
+bool SleepOnLine(LinuxLine& line, short events, int ms) {
+  pollfd p = {line.outFd, events, 0};
+  if (poll(&p, 1, ms) <= 0) return true;
+  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    line.hungUp = true;
+    return false;
   }
+  if ((p.revents & POLLOUT) != 0) line.telnetOutFull = false;
+  return true;
+}
+
+// A watched pty: waits for the reader to read what the door wrote last
+// (the edge), then gives it its next turn. A hang-up ends the wait.
+void AwaitReader(LinuxLine& line, std::uint64_t deadline) {
+  while (line.readerBehind) {
+    int ms = DrainTimeLeft(deadline, 16);
+    if (ms == 0) return;
+    // The epoll is itself pollable: the door sleeps in poll, as everywhere.
+    pollfd p = {line.readerWatch, POLLIN, 0};
+    epoll_event event;
+    if (poll(&p, 1, ms) <= 0 || epoll_wait(line.readerWatch, &event, 1, 0) <= 0) continue;
+    if ((event.events & (EPOLLHUP | EPOLLERR)) != 0) {
+      line.hungUp = true;
+      return;
+    }
+    line.readerBehind = false;
+  }
+  int ms = DrainTimeLeft(deadline, kReaderTurnMs);
+  if (ms > 0) (void)SleepOnLine(line, 0, ms);
+}
+
+// Waits until the line's other end has taken what it was given: what the
+// telnet layer holds goes first, then the kernel's output queue empties.
+// Nothing reports an emptied queue, so it is looked at after sleeps that
+// grow from 1 ms to 16 ms: a fast line ends the wait at once, a stalled one
+// costs some 60 looks a second until the deadline.
+void LineDrain(int com, std::uint64_t deadline) {
+  LinuxLine& line = LinuxLines[com];
+  while (Usable(line) && TelnetFlush(line) && TelnetPending(line)) {
+    int ms = DrainTimeLeft(deadline, 100);
+    if (ms == 0 || !SleepOnLine(line, POLLOUT, ms)) return;
+  }
+  if (!Usable(line)) return;
+  unsigned long request = line.kind == LinuxLineSocket ? SIOCOUTQ : TIOCOUTQ;
+  for (int step = 1;; step = step < 16 ? step * 2 : 16) {
+    int queued = 0;
+    if (ioctl(line.outFd, request, &queued) != 0 || queued <= 0) break;
+    int ms = DrainTimeLeft(deadline, step);
+    if (ms == 0 || !SleepOnLine(line, 0, ms)) return;
+  }
+  if (line.readerWatch >= 0) AwaitReader(line, deadline);
 }
 
 // DTR low on a stdio pty: the door lets go of its caller's terminal. The
@@ -264,6 +359,9 @@ bool LineOpen(int com, Text79& device, Text79& reason) {
   }
   if (line.outFd < 0) line.outFd = line.fd;
   if (line.kind == LinuxLineSocket) LinuxSocketPrepare(line);
+  // Known now: a tty that has hung up no longer says whose it was.
+  line.controlling = line.kind != LinuxLineSocket && LinuxTtyIsControlling(line);
+  WatchReader(line);
   if (telnet) {
     line.telnet = true;
     TelnetStart(line.telnetState);
@@ -317,6 +415,7 @@ int LineWrite(int com, const std::uint8_t* bytes, std::size_t count) {
     return static_cast<int>(taken);
   }
   ssize_t n = write(line.outFd, bytes, count);
+  if (n > 0) WroteToReader(line);
   if (n >= 0) return static_cast<int>(n);
   if (errno == EAGAIN || errno == EINTR) return 0;
   line.hungUp = true;  // EPIPE, EIO, ECONNRESET
@@ -333,8 +432,8 @@ std::uint8_t LineModemStatus(int com) {
 void LineModemControl(int com, std::uint8_t lines) {
   LinuxLine& line = LinuxLines[com];
   if (!Usable(line)) return;
+  // The PC has drained the line (lineDrain) before DTR drops.
   bool dtrLow = (lines & 0x01) == 0;
-  if (dtrLow && line.telnet) TelnetDrain(line);
   if (dtrLow && line.stdio && line.kind == LinuxLinePty) {
     LetGoOfStdio(line);
     return;
@@ -346,18 +445,10 @@ void LineModemControl(int com, std::uint8_t lines) {
   LinuxTtyModemControl(line, lines);
 }
 
-bool LineHungUpBySignal(int com) {
-  LinuxLine& line = LinuxLines[com];
-  if (line.kind == LinuxLineNone || line.kind == LinuxLineSocket || line.fd < 0) return false;
-  if (!LinuxTtyIsControlling(line)) return false;
-  line.hungUp = true;
-  return true;
-}
-
 void LineClose(int com) {
   LinuxLine& line = LinuxLines[com];
   if (line.kind == LinuxLineNone) return;
-  if (line.telnet && Usable(line)) TelnetDrain(line);
+  if (line.readerWatch >= 0) (void)close(line.readerWatch);
   if (line.fd >= 0) {
     // On the way out nothing can be done about a failure here: a line
     // that hung up refuses its modes, and the process ends anyway.
@@ -425,6 +516,36 @@ std::uint8_t LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count) 
   return writable;
 }
 
+bool LinuxLinesControllingShowsHangUp() {
+  bool shows = false;
+  for (const LinuxLine& line : LinuxLines) {
+    if (!line.controlling || line.fd < 0) continue;
+    pollfd p = {line.fd, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0) shows = true;
+  }
+  return shows;
+}
+
+bool LinuxLinesTakeTerminalHangUp() {
+  bool mine = false;
+  for (LinuxLine& line : LinuxLines) {
+    if (line.kind == LinuxLineNone || !line.controlling) continue;
+    line.hungUp = true;
+    mine = true;
+  }
+  return mine;
+}
+
+bool LinuxLinesHangUpAll() {
+  bool any = false;
+  for (LinuxLine& line : LinuxLines) {
+    if (line.kind == LinuxLineNone) continue;
+    line.hungUp = true;
+    any = true;
+  }
+  return any;
+}
+
 void LinuxLinesRestoreModes() {
   // tcsetattr, setsockopt and fcntl are all async-signal-safe.
   for (LinuxLine& line : LinuxLines) {
@@ -439,6 +560,6 @@ void LinuxLinesInstall(HostTable& host) {
   host.lineWrite = LineWrite;
   host.lineModemStatus = LineModemStatus;
   host.lineModemControl = LineModemControl;
-  host.lineHungUpBySignal = LineHungUpBySignal;
+  host.lineDrain = LineDrain;
   host.lineClose = LineClose;
 }

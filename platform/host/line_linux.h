@@ -20,6 +20,17 @@
 //   closed, a socket shut down both ways). A stdio pty is let go by
 //   putting /dev/null in its place on the standard descriptors, so that
 //   no later open takes descriptor 0 or 1.
+// - Before DTR drops and at the close, the line is drained: what the
+//   telnet layer holds goes, then the kernel's output queue is waited on
+//   until it is empty (TIOCOUTQ on a tty: a serial driver's buffer;
+//   SIOCOUTQ on a socket: TCP's unacknowledged bytes, a Unix socket's
+//   bytes its reader has not read), bounded, cut short by a signal or a
+//   hang-up. A pty counts nothing (TIOCOUTQ is always 0 and tcdrain returns
+//   at once, whatever its reader has not read): the door waits for its
+//   reader to read the last write instead (an edge-triggered epoll sees the
+//   wake-up each read gives the pty's writers), then gives the reader a
+//   turn to pass it on. A server that ends the connection when its child
+//   ends (inetutils telnetd) drops what it has not read or sent by then.
 // - A TCP socket runs with Nagle off (TCP_NODELAY), so an echo is not held
 //   back waiting for the next byte; the option is put back at the close.
 // - Every tty is made raw (input, output and local flags; no XON/XOFF, as
@@ -50,6 +61,9 @@ struct LinuxLine {
   int fd;                // read from; -1 once closed
   int outFd;             // written to: fd, or 1 for stdio
   bool hungUp;           // the other end is gone, or we hung up
+  bool controlling;      // a tty that is the process's controlling terminal
+  int readerWatch;       // a pty: epoll on its output for its reader's reads; -1: none
+  bool readerBehind;     // a pty: the reader has not read the door's last write
   bool termiosSaved;
   termios original;      // the tty's modes before we made it raw
   bool flagsSaved;
@@ -101,3 +115,11 @@ void LinuxSocketRestore(LinuxLine& line);
 
 // Shared by both: carrier and CTS of a line without modem lines.
 std::uint8_t LinuxStreamModemStatus(LinuxLine& line);
+
+// A SIGHUP (host_linux.cpp): a controlling-terminal line shows the hang-up;
+// the terminal's hang-up hangs up the lines that are the controlling
+// terminal (true when one is); one sent by a process hangs up every open
+// line (true when one is open).
+bool LinuxLinesControllingShowsHangUp();
+bool LinuxLinesTakeTerminalHangUp();
+bool LinuxLinesHangUpAll();

@@ -17,6 +17,7 @@
 #include "board/thought_board.h"
 #include "door/link/serial.h"
 #include "door/startup/session.h"
+#include "platform/pc.h"
 #include "platform/pc_faults.h"
 #include "platform/ports.h"
 #include "tests/support/board_text.h"
@@ -138,6 +139,36 @@ TEST_F(LineFaults, SighupAtEveryStep) {
     });
     ExpectSound(out, {0}, "SIGHUP at step " + std::to_string(n));
   }
+}
+
+// The local console goes away (its terminal hangs up) at the Nth write to
+// the local screen, for every N of the visit: the door drops it and the
+// caller's visit ends as it would, saved. A local-only door still ends
+// at once with the screen report.
+TEST_F(LineFaults, TheConsoleGoingAwayAtEveryScreenWriteLeavesTheCallerToSave) {
+  int total = 0;
+  RemoteVisit([&total] { TestHost.onScreenWrite = [&total](std::string_view) { ++total; }; });
+  ASSERT_GT(total, 10);
+  for (int n = 1; n <= total; ++n) {
+    int writes = 0;
+    int afterDrop = 0;
+    Outcome out = RemoteVisit([n, &writes, &afterDrop] {
+      TestHost.onScreenWrite = [n, &writes, &afterDrop](std::string_view) {
+        if (TestHost.screenDropped) ++afterDrop;
+        if (++writes == n) TestHost.consoleGone = TestHost.failScreenWrites = true;
+      };
+    });
+    ExpectSound(out, {0}, "console gone at screen write " + std::to_string(n));
+    EXPECT_EQ(out.thought, NewThought(2)) << "console gone at screen write " << n;
+    EXPECT_TRUE(TestHost.screenDropped && TestHost.keyboardDropped) << n;
+    EXPECT_EQ(afterDrop, 0) << n;
+  }
+  for (const std::string& name : FilesIn()) unlink(name.c_str());
+  TestHostInstall();
+  TypeWhenAsked({"y"});
+  TestHost.onScreenWrite = [](std::string_view) { TestHost.consoleGone = TestHost.failScreenWrites = true; };
+  EXPECT_EQ(RunToExit(RunThoughtBoard), PcFatalExitCode);
+  EXPECT_FALSE(TestHost.screenDropped);
 }
 
 TEST_F(LineFaults, EveryFileOperationFailingOnce) {

@@ -95,11 +95,16 @@ SpareTerminal::SpareTerminal() {
 }
 
 SpareTerminal::~SpareTerminal() {
-  close(master_);
+  if (master_ >= 0) close(master_);
   close(slave_);
 }
 
 void SpareTerminal::Type(const std::string& bytes) { WriteAll(master_, bytes); }
+
+void SpareTerminal::Close() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
 
 bool SpareTerminal::WaitFor(const std::string& text, int timeoutMs) {
   return ReadUntil(screen_, text, 0, timeoutMs, [this](int ms) { ReadInto(master_, screen_, ms); });

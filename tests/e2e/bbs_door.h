@@ -65,6 +65,8 @@ class SpareTerminal {
   std::string Path() const { return path_; }
   void Type(const std::string& bytes);
   bool WaitFor(const std::string& text, int timeoutMs = 5000);
+  // The sysop closes the terminal (its master): it hangs up under the door.
+  void Close();
   const std::string& Screen() const { return screen_; }
   termios ModesNow() const;
   const termios& ModesBefore() const { return before_; }

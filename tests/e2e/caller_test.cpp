@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/support/board_text.h"
@@ -66,6 +67,47 @@ TEST_P(RemoteCaller, HangingUpEndsTheDoorWithinASecond) {
   EXPECT_EQ(door.Wait(1000), 0);
 }
 
+// A SIGHUP that another process sends (as BBS software does when its
+// caller has gone) is a carrier loss, whatever the line.
+TEST_P(RemoteCaller, SighupFromAnotherProcessIsACarrierLoss) {
+  TempFolder folder;
+  CallerLine caller(GetParam());
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
+  caller.DoorStarted();
+  ASSERT_TRUE(caller.WaitFor(kQuestion));
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  WaitUntilDoorIdle(door.Pid());
+  long at = NowMs();
+  kill(door.Pid(), SIGHUP);
+  EXPECT_TRUE(door.WaitFor("Program timeout.  Carrier Dropped.\r\nReturning control to BBS.\r\n", 1000))
+      << door.Screen();
+  EXPECT_EQ(door.Wait(1000), 0);
+  EXPECT_LT(NowMs() - at, 1000);
+}
+
+// The sysop closes the terminal the door runs on: the kernel's SIGHUP, then
+// EIO. The caller goes on without the local screen, to the end and Save.
+TEST_P(RemoteCaller, ClosingTheSysopsTerminalLeavesTheCallerToSave) {
+  TempFolder folder;
+  CallerLine caller(GetParam());
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
+  caller.DoorStarted();
+  ASSERT_TRUE(caller.WaitFor(kQuestion));
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  door.CloseTerminal();
+  WaitUntilDoorIdle(door.Pid());
+  caller.Send("y");
+  ASSERT_TRUE(caller.WaitFor(kEntry)) << caller.Received();
+  WaitUntilDoorIdle(door.Pid());
+  caller.Send("still here\r\r");
+  ASSERT_TRUE(caller.WaitFor(kCommand)) << caller.Received();
+  WaitUntilDoorIdle(door.Pid());
+  caller.Send("s");
+  EXPECT_TRUE(caller.WaitFor("Saving....\r\n")) << caller.Received();
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), "A Word Of Wisdom From Sysop\r\n \r\nstill here\r\n");
+}
+
 TEST_P(RemoteCaller, BellAfter60SecondsAndTheEndAfter120UnderFaketime) {
   if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   TempFolder folder;
@@ -98,18 +140,6 @@ TEST(RemoteLine, ADeviceThatCannotBeOpenedIsReportedInOneLine) {
   EXPECT_EQ(door.Screen().find(kQuestion), std::string::npos);
   // The report is the last thing on the screen.
   EXPECT_EQ(at + report.size(), door.Screen().size());
-}
-
-TEST(RemoteLine, SighupForTheLocalTerminalLeavesTheCallerOn) {
-  TempFolder folder;
-  CallerLine caller(CallerLine::Pty);
-  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false});
-  ASSERT_TRUE(caller.WaitFor(kQuestion));
-  kill(door.Pid(), SIGHUP);
-  usleep(100000);
-  caller.Send("n");
-  EXPECT_TRUE(caller.WaitFor("No!\r\n"));
-  EXPECT_EQ(door.Wait(), 0);
 }
 
 TEST(RemoteLine, SigtermPutsTheLineBackInItsModes) {

@@ -34,6 +34,11 @@ PtySession::~PtySession() {
 
 void PtySession::Type(const std::string& bytes) { WriteAll(master_, bytes); }
 
+void PtySession::CloseTerminal() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 void PtySession::Drain(int timeoutMs) { ReadInto(master_, screen_, timeoutMs); }
 
 bool PtySession::WaitFor(const std::string& text, int timeoutMs) {

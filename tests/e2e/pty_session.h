@@ -21,6 +21,9 @@ class PtySession {
 
   // Types bytes at the local keyboard.
   void Type(const std::string& bytes);
+  // The sysop closes the terminal (its master): the terminal hangs up, and
+  // the door, its session leader, gets the kernel's SIGHUP.
+  void CloseTerminal();
   // Reads until the screen output holds `text` (true) or timeoutMs passes.
   bool WaitFor(const std::string& text, int timeoutMs = 5000);
   // Waits for the process to end; returns its exit code, or -1 on a

@@ -52,6 +52,7 @@ TEST(StandardDescriptors, ClosedOutputGivesTheCallerOneCopy) {
   EXPECT_EQ(DescriptorOf(door.Pid(), 1), "/dev/null");
   WaitUntilDoorIdle(door.Pid());
   line.Send("n");
+  EXPECT_TRUE(line.WaitFor("No!\r\n \r\n\r\n")) << line.Received();  // the door's way out waits for it
   EXPECT_EQ(door.Wait(), 0);
   line.WaitFor("nothing more comes", 300);
   EXPECT_EQ(Occurrences(line.Received(), kTitle), 1u) << line.Received();
@@ -76,6 +77,7 @@ TEST(StandardDescriptors, ClosedInputIsNoKeyboard) {
   ASSERT_TRUE(line.WaitFor("<L>ist: ")) << line.Received();
   WaitUntilDoorIdle(door.Pid());
   line.Send("s");
+  EXPECT_TRUE(line.WaitFor("Saving....\r\n")) << line.Received();  // the door's way out waits for it
   EXPECT_EQ(door.Wait(), 0);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), "A Word Of Wisdom From Sysop\r\n \r\nin order\r\n");
   EXPECT_NE(door.Screen().find(kQuestion), std::string::npos);  // the screen is still there

@@ -131,6 +131,29 @@ TEST(StdioConsole, F9DropsTheCallerByLettingGoOfThePty) {
   EXPECT_EQ(door.Wait(6000), 0);
 }
 
+// The sysop closes the spare terminal mid-visit: no SIGHUP comes (it is no
+// controlling terminal), its writes meet EIO and its keyboard the hang-up.
+// The caller goes on as with no console at all, to the end and Save.
+TEST(StdioConsole, ClosingItLeavesTheCallerToSave) {
+  TempFolder folder;
+  SpareTerminal console;
+  BbsDoor door({folder.path(), {"/C:1"}, {kStdio, "DOOR_CONSOLE=" + console.Path()}});
+  ASSERT_TRUE(console.WaitFor(kQuestion)) << console.Screen();
+  console.Close();
+  ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Received();
+  door.WaitUntilIdle();
+  door.Send("y");
+  ASSERT_TRUE(door.WaitFor(kEntry)) << door.Received();
+  door.WaitUntilIdle();
+  door.Send("still here\r\r");
+  ASSERT_TRUE(door.WaitFor(kCommand)) << door.Received();
+  door.WaitUntilIdle();
+  door.Send("s");
+  EXPECT_TRUE(door.WaitFor("Saving....\r\n")) << door.Received();
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), kName + "still here\r\n");
+}
+
 TEST(StdioConsole, ShowsTheCarrierLoss) {
   TempFolder folder;
   SpareTerminal console;

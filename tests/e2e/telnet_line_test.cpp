@@ -1,13 +1,18 @@
 // A caller on a telnet connection the BBS passed open (DOOR_COM1=telnet:fd:N):
 // the protocol is taken off what the caller sends and put on what the door
 // sends; a plain socket (fd:N) keeps every byte. Then Debian's telnet
-// client, through a listening socket, as a caller really connects.
+// client, through a listening socket, as a caller really connects, and
+// behind inetutils telnetd running the door as a stdio door.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "tests/e2e/bbs_door.h"
@@ -69,6 +74,7 @@ TEST(TelnetLine, NegotiationIsAnsweredAndNeverTyped) {
   ASSERT_TRUE(caller.WaitFor(kCommand));
   WaitUntilDoorIdle(door.Pid());
   caller.Send("s");
+  EXPECT_TRUE(caller.WaitForHangUp());  // the door's way out waits for its line to take the last bytes
   EXPECT_EQ(door.Wait(), 0);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), kName + "a\xFF" "b\r\n");
   // Nothing else was said: every answer that confirms a state went
@@ -95,6 +101,7 @@ TEST(PlainSocketLine, KeepsEveryByte) {
   ASSERT_TRUE(caller.WaitFor(kCommand));
   WaitUntilDoorIdle(door.Pid());
   caller.Send("s");
+  EXPECT_TRUE(caller.WaitForHangUp());  // the door's way out waits for its line to take the last bytes
   EXPECT_EQ(door.Wait(), 0);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), kName + "a\xFF" "b\r\n");
 }
@@ -149,6 +156,78 @@ TEST(RealTelnetClient, SeesTheDoorAndItsNegotiationNeverArrivesAsKeys) {
   EXPECT_EQ(door.Screen().find('\xFF'), std::string::npos);  // nothing of telnet in the mirror
   EXPECT_TRUE(client.WaitFor("Connection closed by foreign host.")) << client.Screen();
   client.Wait();
+}
+
+bool HaveTelnetd() { return access("/usr/sbin/telnetd", X_OK) == 0; }
+
+// A program the test starts with a connection as its standard input and
+// output, as inetd starts a server.
+Child StartOnConnection(const DoorOptions& options, int connection) {
+  Child child;
+  child.pid = fork();
+  if (child.pid == 0) {
+    dup2(connection, 0);
+    dup2(connection, 1);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    ExecDoor(options);
+  }
+  return child;
+}
+
+// The one child of a process, once it has one; -1 when none comes.
+pid_t ChildOf(pid_t parent) {
+  std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+  for (long end = NowMs() + 5000; NowMs() < end; usleep(10000)) {
+    std::ifstream in(path);
+    pid_t child = -1;
+    if (in >> child) return child;
+  }
+  return -1;
+}
+
+// inetutils telnetd runs the door as its login program (-E), on a pty, and
+// ends the connection as soon as the door ends, with what it had not read
+// from the pty yet lost. The door's way out waits until telnetd has read
+// everything. Here telnetd is held (SIGSTOP) while the sysop's F10 sends the
+// door's last words and the door goes, and let go again: the caller still
+// gets them, every time. Without the wait telnetd finds its child gone first.
+TEST(RealTelnetd, TheDoorsLastWordsReachTheCaller) {
+  if (!HaveTelnet() || !HaveTelnetd()) GTEST_SKIP() << "telnet or inetutils-telnetd is not installed";
+  const std::string last = "Please standby as control returns to the BBS.";
+  for (int run = 1; run <= 10; ++run) {
+    TempFolder folder;
+    SpareTerminal console;
+    folder.Write("door", "#!/bin/sh\ncd '" + folder.path() + "' && exec env DOOR_COM1=stdio DOOR_CONSOLE=" +
+                             console.Path() + " TERM=xterm " + QUILLBOX_BINARY + " /C:1\n");
+    ASSERT_EQ(chmod((folder.path() + "/door").c_str(), 0755), 0);
+    int port = 0;
+    int listening = Listen(port);
+    ASSERT_GE(listening, 0);
+    PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
+    pollfd p = {listening, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    int connection = accept4(listening, nullptr, nullptr, 0);
+    ASSERT_GE(connection, 0);
+    close(listening);
+    Child telnetd = StartOnConnection({folder.path(), {"-h", "-E", folder.path() + "/door"}, {}, false,
+                                       "/usr/sbin/telnetd"},
+                                      connection);
+    close(connection);
+    ASSERT_TRUE(client.WaitFor(kQuestion)) << "run " << run << ": " << client.Screen();
+    pid_t door = ChildOf(telnetd.pid);
+    ASSERT_GT(door, 0);
+    WaitUntilDoorIdle(door);
+    kill(telnetd.pid, SIGSTOP);
+    console.Type("\x1b[21~");  // F10 on xterm
+    EXPECT_TRUE(console.WaitFor(last)) << console.Screen();
+    WaitUntilDoorIdle(door);  // gone, or waiting for telnetd to read the pty
+    kill(telnetd.pid, SIGCONT);
+    EXPECT_TRUE(client.WaitFor(last)) << "run " << run << ": " << client.Screen();
+    EXPECT_TRUE(client.WaitFor("Connection closed by foreign host.")) << client.Screen();
+    client.Wait();
+    WaitForExit(telnetd, 5000, [](int ms) { usleep(static_cast<useconds_t>(ms) * 1000); });
+  }
 }
 
 }  // namespace

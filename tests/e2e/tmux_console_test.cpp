@@ -147,6 +147,7 @@ TEST_P(TmuxConsole, AHostileThoughtWorksNothingButColour) {
   EXPECT_NE(line.Received().find(kThought), std::string::npos) << line.Received();
 
   line.Send("n");
+  EXPECT_TRUE(line.WaitFor("No!\r\n \r\n\r\n")) << line.Received();  // the door's way out waits for it
   EXPECT_EQ(pane.WaitForExit(), 0) << pane.Capture();
 }
 
@@ -203,6 +204,7 @@ TEST(TmuxConsoleName, ADropFileNameWorksNothing) {
   ASSERT_TRUE(line.WaitFor("<L>ist: ")) << line.Received();
   WaitUntilDoorIdle(pane.DoorPid());
   line.Send("s");
+  EXPECT_TRUE(line.WaitFor("Saving....\r\n")) << line.Received();  // the door's way out waits for it
   EXPECT_EQ(pane.WaitForExit(), 0) << pane.Capture();
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), "A Word Of Wisdom From " + name + "\r\n \r\nhello\r\n");
 }

@@ -59,12 +59,21 @@ void SimModemControlLines(int com, std::uint8_t lines) {
   if ((lines & 0x01) == 0) line.carrier = false;
 }
 
-bool SimHungUpBySignal(int com) {
-  SimModemLine& line = SimModem[com];
-  if (!line.controlling) return false;
-  line.carrier = false;
-  return true;
+// A SIGHUP is the terminal's: the line that is the controlling terminal
+// loses its carrier; with none, the console is the one gone.
+bool SimTakeHangUp() {
+  bool mine = false;
+  for (SimModemLine& line : SimModem) {
+    if (!line.open || !line.controlling) continue;
+    line.carrier = false;
+    mine = true;
+  }
+  if (!mine) TestHost.consoleGone = true;
+  return mine;
 }
+
+// Everything the door wrote was taken at once.
+void SimDrain(int, std::uint64_t) {}
 
 void SimClose(int com) { SimModem[com].open = false; }
 
@@ -77,8 +86,9 @@ void SimModemInstall() {
   Host.lineWrite = SimWrite;
   Host.lineModemStatus = SimModemStatus;
   Host.lineModemControl = SimModemControlLines;
-  Host.lineHungUpBySignal = SimHungUpBySignal;
+  Host.lineDrain = SimDrain;
   Host.lineClose = SimClose;
+  Host.takeHangUpSignal = SimTakeHangUp;
 }
 
 void CallerTypesWhenAsked(std::vector<std::string> groups) {

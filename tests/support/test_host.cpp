@@ -109,7 +109,14 @@ std::uint8_t TestWritableLines() {
   return lines;
 }
 
-void NoExitGrace(bool) {}
+void NoExitGrace(std::uint32_t) {}
+
+bool TestConsoleGone() { return TestHost.consoleGone; }
+
+void TestConsoleDrop(bool screen) {
+  TestHost.keyboardDropped = true;
+  if (screen) TestHost.screenDropped = true;
+}
 
 
 void CountRestore() { ++TestHost.restores; }
@@ -135,6 +142,8 @@ void TestHostInstall() {
   Host.consoleWrite = TestConsoleWrite;
   Host.fatalReport = TestConsoleWrite;
   Host.consoleRead = TestConsoleRead;
+  Host.consoleGone = TestConsoleGone;
+  Host.consoleDrop = TestConsoleDrop;
   Host.consoleIsTerminal = KeyboardIsTerminal;
   Host.consoleKeyDecoderInit = BuiltInKeys;
   Host.wait = TestWait;

@@ -24,6 +24,9 @@ struct TestHostState {
   bool keyboardEnds = false;        // after `keys`, the keyboard has ended
   bool keyboardIsTerminal = false;  // keys are terminal bytes to decode (F10 = "\x1b[21~")
   bool failScreenWrites = false;    // every local screen write fails
+  bool consoleGone = false;         // the console's terminal has hung up (see Host.consoleGone)
+  bool keyboardDropped = false;     // the PC let go of the console's keyboard
+  bool screenDropped = false;       // ... and of its screen
   int year = 2026, month = 3, day = 21, hour = 9, minute = 5, second = 7;
   // The host's random source: these numbers first, in order, then a
   // sequence of its own, the same in every test, with no name of Save's

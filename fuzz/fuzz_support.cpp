@@ -11,6 +11,8 @@
 #include "board/thought_board.h"
 #include "door/startup/door_init.h"
 #include "door/startup/session.h"
+#include "platform/bios.h"
+#include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -100,3 +102,61 @@ void FuzzCheckState() {
   FuzzCheckText(DoorInitArgs.DocFileName, "DocFileName over its capacity");
   FuzzCheckText(DoorInitArgs.LogFileName, "LogFileName over its capacity");
 }
+
+FuzzCallerLine FuzzCaller;
+
+void FuzzCallerRead(const std::uint8_t* data, std::size_t size, std::size_t maxBytes) {
+  FuzzCaller = FuzzCallerLine{};
+  std::uint32_t at = 0;
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < size && bytes < maxBytes; ++i) {
+    std::uint8_t b = data[i];
+    if (b == 0xFF && i + 1 < size) {
+      std::uint8_t arg = data[++i];
+      if (arg == 0) {
+        FuzzCaller.events.push_back({at, true, 0});
+        continue;
+      }
+      if (arg != 0xFF) {
+        at += static_cast<std::uint32_t>(arg) * 4u;
+        continue;
+      }
+    }
+    FuzzCaller.events.push_back({at, false, b});
+    ++bytes;
+  }
+}
+
+std::uint32_t FuzzNowMs() {
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(BiosTickCount()) * 65536000u / 1193180u);
+}
+
+namespace {
+
+void SendDue(std::uint32_t byMs) {
+  while (FuzzCaller.sent < FuzzCaller.events.size()) {
+    const FuzzCallerEvent& e = FuzzCaller.events[FuzzCaller.sent];
+    if (byMs - FuzzCaller.startMs < e.dueMs) return;
+    ++FuzzCaller.sent;
+    if (!e.mark) {
+      SimModem[0].toDoor += static_cast<char>(e.byte);
+    } else if (FuzzCaller.onMark) {
+      FuzzCaller.onMark();
+    }
+  }
+}
+
+}  // namespace
+
+void FuzzCallerStart() {
+  FuzzCaller.startMs = FuzzNowMs();
+  FuzzCaller.sent = 0;
+  SendDue(FuzzCaller.startMs);
+  TestHost.onWait = [] {
+    std::uint32_t nextTickMs = static_cast<std::uint32_t>(
+        static_cast<std::uint64_t>(BiosTickCount() + 1) * 65536000u / 1193180u);
+    SendDue(nextTickMs);
+  };
+}
+
+void FuzzCallerSendRest() { SendDue(FuzzCaller.startMs + 0xFFFFFFF0u); }

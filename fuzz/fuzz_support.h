@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "core/text.h"
 
@@ -36,3 +37,32 @@ void FuzzCheckText(const Text<N>& text, const char* what) {
 
 // Every program-wide text: the thought slots and the session record's.
 void FuzzCheckState();
+
+// A caller on COM1's simulated modem whose bytes come at given moments.
+// Read from fuzzer bytes: each byte is one the caller sends, except that
+// FFh starts a command with the next byte: FFh FFh sends FFh; FFh n, n from
+// 1, lets n * 4 ms pass before the bytes after it; FFh 0 is a mark (what it
+// stands for is the target's: onMark runs when it is due).
+struct FuzzCallerEvent {
+  std::uint32_t dueMs;  // after the start
+  bool mark;
+  std::uint8_t byte;
+};
+
+struct FuzzCallerLine {
+  std::vector<FuzzCallerEvent> events;
+  std::size_t sent = 0;       // events put on the line (or run) so far
+  std::uint32_t startMs = 0;  // by the BIOS tick count
+  std::function<void()> onMark;
+};
+extern FuzzCallerLine FuzzCaller;
+
+// The events of data, at most maxBytes caller bytes of them.
+void FuzzCallerRead(const std::uint8_t* data, std::size_t size, std::size_t maxBytes);
+// The BIOS tick count in milliseconds (18.2 ticks a second).
+std::uint32_t FuzzNowMs();
+// From now on each event goes out in the idle step before the tick it is
+// due at (TestHost.onWait); those due at once go out now.
+void FuzzCallerStart();
+// Every event not yet out goes out now, the schedule's end.
+void FuzzCallerSendRest();

@@ -14,6 +14,7 @@
 #include "door/link/link_port.h"
 #include "door/startup/session.h"
 #include "platform/pc.h"
+#include "tests/support/case_names.h"
 #include "tests/support/folders.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"

@@ -112,6 +112,8 @@ void BiosKeyboardStep() {
 
 void BiosKeyboardHangUp() { keyboard.ended = true; }
 
+bool BiosKeyboardWantsKeys() { return !keyboard.ended && !BufferFull(); }
+
 int BiosKeyboardTimeout() {
   if (!keyboard.decoderReady) return -1;
   return KeyDecoderTimeout(keyboard.decoder, NowMs());

@@ -26,6 +26,9 @@ bool PortsTakeHangUp();
 void BiosKeyboardStep();
 void BiosKeyboardHangUp();
 int BiosKeyboardTimeout();
+// The keyboard interrupt could take a key now: the buffer has room, and the
+// keyboard has not ended. The idle step looks at the keyboard only then.
+bool BiosKeyboardWantsKeys();
 
 // A PC service that changed what a step looks at (a register that can raise
 // or deliver an interrupt, a vector, a key taken from the buffer): the next

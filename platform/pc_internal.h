@@ -10,7 +10,9 @@
 // interrupts; push queued line output to the host; shut the lines down on
 // the way out (output flushed, host modes restored, DTR as the door left it).
 void PortsStep();
-void PortsFlushOutput();
+// The idle step's flush; a line that took nothing before is tried again.
+// True when such a line took bytes now: its transmitter has room.
+bool PortsFlushOutput();
 // After a wait: the lines the host found writable may be written again.
 void PortsAfterWait();
 void PortsShutdown();

@@ -370,11 +370,17 @@ void PortsAfterWait() { TakeWritable(); }
 
 // The idle step: a line that took nothing last time is tried once more,
 // which is how progress shows on a line whose wait does not report it.
-void PortsFlushOutput() {
+bool PortsFlushOutput() {
+  bool moved = false;
   for (int i = 0; i < kComCount; ++i) {
-    com[i].outputBlocked = false;
+    ComPort& c = com[i];
+    bool blocked = c.outputBlocked;
+    std::size_t queued = c.uart.QueueCount;
+    c.outputBlocked = false;
     SendOutput(i);
+    if (blocked && c.uart.QueueCount < queued) moved = true;
   }
+  return moved;
 }
 
 void PortsShutdown() {

@@ -250,6 +250,7 @@ TEST(Transmitter, ALineThatTookNothingIsTriedOnceMoreAtEachIdleStep) {
   SimModem[0].room = 5;
   PcIdle();
   EXPECT_EQ(SimModem[0].fromDoor, "x");
+  EXPECT_EQ(TestHost.waitTimeouts.back(), 0);  // the room it made wakes the program
 }
 
 // A driver's receive buffer of eight bytes, filled by its handler.

@@ -251,8 +251,21 @@ void LinuxWait(int timeoutMs, HostWaitLines lines) {
   count += LinuxLinePollFds(fds + first, comOf + first, kMost - first, lines);
   // A line that has hung up already: its write or read reports it now.
   std::uint8_t gone = LinuxLinesGone(lines);
-  // EINTR (a signal) simply ends the wait; the next step looks at it.
-  int ready = poll(fds, static_cast<nfds_t>(count), gone != 0 ? 0 : timeoutMs);
+  // EINTR (a signal) simply ends the wait; the next step looks at it. The
+  // signals are held off from the look at their flags until the wait has
+  // begun, so that one coming in between still ends the wait at once.
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGHUP);
+  sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGINT);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  bool signalled = HostSignalsSeen.hangUp != 0 || HostSignalsSeen.terminate != 0;
+  int waitMs = gone != 0 || signalled ? 0 : timeoutMs;
+  timespec timeout = {waitMs / 1000, static_cast<long>(waitMs % 1000) * 1000000L};
+  int ready = ppoll(fds, static_cast<nfds_t>(count), waitMs < 0 ? nullptr : &timeout, &before);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   writable = gone;
   if (ready < 0) return;
   // The poll has just looked: a keyboard it found quiet is not looked at

@@ -42,12 +42,13 @@
 //   line is dropped or closed; then the host waits until the other end has
 //   taken it: up to two seconds before DTR drops, within the exit's grace
 //   at the close. A line that took nothing is not written again before a
-//   wait finds it able to take output, or the next idle step tries it once
-//   more: a line that does not say when it has room again (a Unix socket
+//   wait finds it able to take output, or an idle step in a later timer
+//   tick tries it once more: a line that does not say when it has room again (a Unix socket
 //   says so only when three quarters of its buffer have drained) is still
 //   seen taking bytes.
 #include "core/pic8259.h"
 #include "core/uart8250.h"
+#include "platform/bios.h"
 #include "platform/host/host.h"
 #include "platform/idle.h"
 #include "platform/pc.h"
@@ -76,7 +77,8 @@ struct ComPort {
   bool outputEnded;      // the line hung up: queued bytes go nowhere
   bool outputBlocked;    // the last write took nothing: none is tried again
                          // before the host says the line can take more, or
-                         // the next idle step
+                         // an idle step in a later tick
+  std::uint32_t blockedTick;  // the BIOS tick of that write
   std::uint8_t hostLines;  // DTR/RTS as last given to the host; FFh: not yet
   const volatile std::int16_t* ringCount;  // the driver's receive buffer: bytes held,
   std::int16_t ringSize;                   // and how many it holds; nullptr: none named
@@ -122,7 +124,7 @@ int ComAt(std::uint16_t port) {
 
 // The transmit queue to the host line, in as few writes as it takes. A
 // line that takes nothing is full: no write is tried again until a wait
-// finds it able to take output, or the next idle step.
+// finds it able to take output, or an idle step a tick later.
 void SendOutput(int i) {
   ComPort& c = com[i];
   if (!c.open || c.outputBlocked) return;
@@ -141,6 +143,7 @@ void SendOutput(int i) {
     }
     if (sent <= 0) {
       c.outputBlocked = true;
+      c.blockedTick = BiosTickCount();
       return;
     }
     UartOutputSent(c.uart, static_cast<std::size_t>(sent));
@@ -371,15 +374,17 @@ void PortsStep() {
 
 void PortsAfterWait() { TakeWritable(); }
 
-// The idle step: a line that took nothing last time is tried once more,
-// which is how progress shows on a line whose wait does not report it.
+// The idle step: a line that took nothing in an earlier tick is tried
+// once more, which is how progress shows on a line whose wait does not
+// report it. (One that took nothing in this tick has just said so.)
 bool PortsFlushOutput() {
   bool moved = false;
+  std::uint32_t tick = BiosTickCount();
   for (int i = 0; i < kComCount; ++i) {
     ComPort& c = com[i];
     bool blocked = c.outputBlocked;
     std::size_t queued = c.uart.QueueCount;
-    c.outputBlocked = false;
+    if (blocked && c.blockedTick != tick) c.outputBlocked = false;
     SendOutput(i);
     if (blocked && c.uart.QueueCount < queued) moved = true;
   }

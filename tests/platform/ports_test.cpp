@@ -235,7 +235,7 @@ TEST(Transmitter, AStalledLineIsWaitedOnForOutput) {
   EXPECT_EQ(PortsWaitLines().write, 0x01);
 }
 
-TEST(Transmitter, ALineThatTookNothingIsTriedOnceMoreAtEachIdleStep) {
+TEST(Transmitter, ALineThatTookNothingIsTriedOnceMoreAtTheNextTicksIdleStep) {
   TestHostInstall();
   OpenCom1(ForgetfulHandler);
   SimModem[0].room = 0;

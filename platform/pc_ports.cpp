@@ -43,9 +43,9 @@
 //   taken it: up to two seconds before DTR drops, within the exit's grace
 //   at the close. A line that took nothing is not written again before a
 //   wait finds it able to take output, or an idle step in a later timer
-//   tick tries it once more: a line that does not say when it has room again (a Unix socket
-//   says so only when three quarters of its buffer have drained) is still
-//   seen taking bytes.
+//   tick tries it once more: a line that does not say when it has room
+//   again (a Unix socket says so only when three quarters of its buffer
+//   have drained) is still seen taking bytes.
 #include "core/pic8259.h"
 #include "core/uart8250.h"
 #include "platform/bios.h"

@@ -15,10 +15,10 @@
 //   next glyph moves to the next row first; any control or sequence that
 //   moves or places the cursor (CR, LF, BS, HT, CUP, CUU/CUD/CUF/CUB,
 //   restore, clear screen, ScreenModelSetCursor) and the erase CSI K drop
-//   it. A model reset with ScreenWrapPending follows that rule instead: it
-//   is how a test reads what such a terminal makes of the bytes the
-//   renderer sends it (console_render.h writes CR LF after column 79 there,
-//   so both end where the PC does).
+//   it. A model reset with ScreenWrapPending follows that rule instead: the
+//   renderer of the terminal's bytes (console_render.h) keeps one, to write
+//   CR LF where the terminal waits at the edge and the PC has moved on, and
+//   a test reads what the terminal makes of those bytes with one.
 // - Which bytes act, which are glyphs and which sequences count are the
 //   PC console's rules (console_parse.h), which the renderer of the
 //   terminal's bytes follows too: CR to column 0; LF one row down

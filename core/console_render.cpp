@@ -1,5 +1,7 @@
 #include "core/console_render.h"
 
+#include "core/utf8.h"
+
 namespace {
 
 constexpr char kEsc = '\x1b';

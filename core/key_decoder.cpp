@@ -67,13 +67,6 @@ std::uint16_t PlainKey(std::uint8_t byte) {
 
 constexpr std::uint16_t kBackspace = 0x0E08;
 
-// The code point of one table entry's UTF-8 (two or three bytes).
-std::uint16_t CodePointOf(const std::uint8_t* u, std::uint8_t length) {
-  if (length == 2) return static_cast<std::uint16_t>((u[0] & 0x1F) << 6 | (u[1] & 0x3F));
-  if (length == 3) return static_cast<std::uint16_t>((u[0] & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F));
-  return 0;
-}
-
 // ---------------------------------------------------------- extended keys
 
 constexpr std::uint16_t Extended(std::uint8_t scan) { return static_cast<std::uint16_t>(scan << 8); }
@@ -243,47 +236,17 @@ void Emit(KeyDecoder& d, std::uint16_t key) {
   ++d.QueueCount;
 }
 
-// A whole UTF-8 character: its code page 437 byte, or no key.
-void TypeCodePoint(KeyDecoder& d, std::uint32_t c) {
-  if (c < d.Utf8Least) return;  // overlong
-  for (std::size_t i = 0; i < 128; ++i) {
-    if (d.Cp437High[i] == c) {
-      Emit(d, PlainKey(static_cast<std::uint8_t>(0x80 + i)));
-      return;
-    }
-  }
-}
-
-// A byte of UTF-8 text from 80h up; true when it was taken as such.
-bool TypeUtf8(KeyDecoder& d, std::uint8_t b) {
-  if (d.Utf8Need > 0 && (b & 0xC0) == 0x80) {
-    d.Utf8Char = d.Utf8Char << 6 | (b & 0x3Fu);
-    if (--d.Utf8Need == 0) TypeCodePoint(d, d.Utf8Char);
-    return true;
-  }
-  d.Utf8Need = 0;  // a character cut short is dropped
-  if (b < 0x80) return false;
-  if (b >= 0xC0 && b <= 0xDF) {
-    d.Utf8Char = b & 0x1Fu;
-    d.Utf8Need = 1;
-    d.Utf8Least = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    d.Utf8Char = b & 0x0Fu;
-    d.Utf8Need = 2;
-    d.Utf8Least = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    d.Utf8Char = b & 0x07u;
-    d.Utf8Need = 3;
-    d.Utf8Least = 0x10000;
-  }
-  // A continuation byte with no character begun, or F5h-FFh: nothing.
-  return true;
-}
-
 // A byte typed as a key of its own: the PC's Backspace for the terminal's
 // erase bytes, UTF-8 text as code page 437, anything else as it is.
 void TypeByte(KeyDecoder& d, std::uint8_t b) {
-  if (d.Utf8 && TypeUtf8(d, b)) return;
+  if (d.Utf8) {
+    std::uint8_t c;
+    if (!Utf8ToCp437Byte(d.Utf8Text, b, c)) return;
+    if (c >= 0x80) {
+      Emit(d, PlainKey(c));
+      return;
+    }
+  }
   for (std::uint8_t i = 0; i < d.EraseCount; ++i) {
     if (d.EraseBytes[i] == b) {
       Emit(d, kBackspace);
@@ -452,9 +415,7 @@ void KeyDecoderInit(KeyDecoder& d, const KeySequence* terminalKeys, std::size_t 
       if (b != 0 && b != kEsc) d.EraseBytes[d.EraseCount++] = b;
     }
     d.Utf8 = keyboard->Utf8;
-    for (std::size_t i = 0; i < 128; ++i) {
-      d.Cp437High[i] = CodePointOf(keyboard->Cp437.Utf8[i], keyboard->Cp437.Length[i]);
-    }
+    if (d.Utf8) Utf8ToCp437Init(d.Utf8Text, keyboard->Cp437);
   }
   for (std::size_t i = 0; i < count; ++i) {
     AddBytes(d, terminalKeys[i].Bytes, terminalKeys[i].Length, terminalKeys[i].Key);
@@ -478,7 +439,7 @@ void KeyDecoderPush(KeyDecoder& d, std::uint8_t byte, std::uint32_t nowMs) {
     TypeByte(d, byte);
     return;
   }
-  d.Utf8Need = 0;  // an ESC or a sequence's byte cuts a UTF-8 character short
+  Utf8ToCp437Reset(d.Utf8Text);  // an ESC or a sequence's byte cuts a UTF-8 character short
   // Pending is a proper prefix of a table sequence, so there is room; the
   // check keeps it so whatever the table holds.
   if (d.PendingCount >= kKeySequenceMax) Expire(d, nowMs);

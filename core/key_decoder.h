@@ -16,7 +16,8 @@
 //   Backspace 0E08h, so a terminal that sends DEL erases; and whether typed
 //   text comes as UTF-8. Then a UTF-8 character is the code page 437 byte
 //   of the same character (e acute, C3 A9, is 82h, scan code 0), and one
-//   the code page lacks, a malformed or an overlong sequence gives no key.
+//   the code page lacks, a malformed or an overlong sequence gives no key
+//   (the shared codec, core/utf8.h).
 //   A character cut short by any other byte is dropped and that byte
 //   decoded as usual. Without that, UTF-8 stays as its bytes.
 // - Function, cursor and editing keys come from a table of {sequence, key}
@@ -62,6 +63,7 @@
 #include <cstdint>
 
 #include "core/cp437.h"
+#include "core/utf8.h"
 
 inline constexpr std::size_t kKeySequenceMax = 16;       // bytes in one table sequence
 inline constexpr std::size_t kKeyTableMax = 512;         // table entries
@@ -107,10 +109,7 @@ struct KeyDecoder {
   std::uint8_t EraseBytes[2];            // typed as the PC's Backspace
   std::uint8_t EraseCount;
   bool Utf8;                             // typed text is UTF-8
-  std::uint16_t Cp437High[128];          // Unicode of code page 437's 80h-FFh
-  std::uint32_t Utf8Char;                // the UTF-8 character being read
-  std::uint32_t Utf8Least;               // the least code point its length may hold
-  std::uint8_t Utf8Need;                 // continuation bytes still to come
+  Utf8ToCp437 Utf8Text;                  // its decoder, to code page 437
 };
 
 // Empties the decoder, sets the default delay and builds the table: the

@@ -228,6 +228,108 @@ void AddBuiltIns(KeyDecoder& d) {
   for (const auto& k : kKeypad) AddFormed(d, "O", "", k.final, k.key);
 }
 
+// ------------------------------------------------------ a caller's table
+
+// What the terminals BBS callers have send, by their own documents (xterm's
+// ctlseqs, DEC's VT220 manual, the Linux console's keymap, PuTTY's manual,
+// SyncTERM's cterm.txt), plain keys first:
+//
+//   key      xterm         VT220       Linux      PuTTY             SyncTERM
+//   Up..Left CSI A-D       CSI A-D     CSI A-D    CSI A-D           CSI A-D
+//            SS3 A-D (application cursor mode, all but SyncTERM)
+//   Home     CSI H, SS3 H  CSI 1~ Find CSI 1~     CSI 1~; rxvt CSI H CSI H
+//                                                 SCO CSI H
+//   End      CSI F, SS3 F  CSI 4~ Sel. CSI 4~     CSI 4~; rxvt SS3 w CSI K
+//                                                 SCO CSI F
+//   Insert   CSI 2~        CSI 2~      CSI 2~     CSI 2~; SCO CSI L  CSI @
+//   Delete   CSI 3~        CSI 3~      CSI 3~     CSI 3~            DEL
+//   PgUp     CSI 5~        CSI 5~      CSI 5~     CSI 5~; SCO CSI I  CSI V
+//   PgDn     CSI 6~        CSI 6~      CSI 6~     CSI 6~; SCO CSI G  CSI U
+//   F1-F4    SS3 P-S       PF1-4 SS3   CSI [A-D   CSI 11~-14~;      CSI 11~-14~
+//                          P-S                    Linux CSI [A-D;   (older:
+//                                                 R6, VT100+ SS3 P-S SS3 P-S)
+//   F5       CSI 15~       (local)     CSI [E     CSI 15~; Linux    CSI 15~
+//                                                 CSI [E; VT100+    (older:
+//                                                 SS3 T             SS3 t)
+//   F6-F10   CSI 17~-21~   CSI 17~-21~ CSI 17~-21~ CSI 17~-21~;     CSI 17~-21~
+//                                                 VT100+ SS3 U-Y
+//   F11, F12 CSI 23~ 24~   CSI 23~ 24~ CSI 23~ 24~ CSI 23~ 24~;     CSI 23~ 24~
+//                                                 VT100+ SS3 Z [
+//   SCO F1-F12: CSI M-X. Shift-Tab: CSI Z everywhere.
+//
+// With Shift, Alt or Ctrl (m 2-8, xterm's parameter): xterm and PuTTY's
+// Xterm 216+ mode send CSI 1;m A-D H F P-S and CSI n;m ~ (the built-in
+// table has them), SyncTERM F1-F4 as CSI 11;m~-14;m~; VT220 F11-F20 and the
+// Linux console's Shift-F1-F10 are CSI 23~-34~ (built in). The keypad in
+// application mode, which a door never asks for, sends SS3 p-y, M, j-o
+// (built in), PuTTY's + SS3 l.
+//
+// Built in already, of all these: xterm's, the VT220's, the Linux
+// console's and PuTTY's default keys. Here: the rest, and the sequences
+// whose key differs between two terminals, each given to the terminal a
+// caller more likely has (see KeyDecoderInitCaller in the header).
+struct CallerKey {
+  const char* text;  // after the ESC
+  std::uint16_t key;
+};
+
+constexpr std::uint16_t kKeypadPlus = 0x4E2B;
+constexpr std::size_t kCallerKeysMax = 64;
+
+void AddCallerKeys(KeySequence* table, std::size_t& count) {
+  auto add = [&](const char* text, std::uint16_t key) {
+    std::size_t n = std::strlen(text);
+    if (count >= kCallerKeysMax || n + 1 > kKeySequenceMax) return;
+    KeySequence& e = table[count++];
+    e.Bytes[0] = kEsc;
+    std::memcpy(e.Bytes + 1, text, n);
+    e.Length = static_cast<std::uint8_t>(n + 1);
+    e.Key = key;
+  };
+  const CallerKey keys[] = {
+      // SyncTERM/CTerm's own.
+      {"[K", KeyEditWord(KeyEnd, KeyModNone)},
+      {"[V", KeyEditWord(KeyPgUp, KeyModNone)},
+      {"[U", KeyEditWord(KeyPgDn, KeyModNone)},
+      {"[@", KeyEditWord(KeyIns, KeyModNone)},
+      {"Ot", KeyFunctionWord(5, KeyModNone)},  // not keypad 4
+      // PuTTY's VT100+ function keys.
+      {"OT", KeyFunctionWord(5, KeyModNone)},
+      {"OU", KeyFunctionWord(6, KeyModNone)},
+      {"OV", KeyFunctionWord(7, KeyModNone)},
+      {"OW", KeyFunctionWord(8, KeyModNone)},
+      {"OX", KeyFunctionWord(9, KeyModNone)},
+      {"OY", KeyFunctionWord(10, KeyModNone)},
+      {"OZ", KeyFunctionWord(11, KeyModNone)},
+      {"O[", KeyFunctionWord(12, KeyModNone)},
+      // PuTTY's SCO keys; its F9 and F10 (CSI U, CSI V) are SyncTERM's PgDn
+      // and PgUp, its PgDn (CSI G) the Linux console's keypad 5.
+      {"[M", KeyFunctionWord(1, KeyModNone)},
+      {"[N", KeyFunctionWord(2, KeyModNone)},
+      {"[O", KeyFunctionWord(3, KeyModNone)},
+      {"[P", KeyFunctionWord(4, KeyModNone)},
+      {"[Q", KeyFunctionWord(5, KeyModNone)},
+      {"[R", KeyFunctionWord(6, KeyModNone)},
+      {"[S", KeyFunctionWord(7, KeyModNone)},
+      {"[T", KeyFunctionWord(8, KeyModNone)},
+      {"[W", KeyFunctionWord(11, KeyModNone)},
+      {"[X", KeyFunctionWord(12, KeyModNone)},
+      {"[I", KeyEditWord(KeyPgUp, KeyModNone)},
+      {"[L", KeyEditWord(KeyIns, KeyModNone)},
+      // PuTTY's rxvt End (not keypad 7) and its keypad +.
+      {"Ow", KeyEditWord(KeyEnd, KeyModNone)},
+      {"Ol", kKeypadPlus},
+  };
+  for (const CallerKey& k : keys) add(k.text, k.key);
+  // SyncTERM's F1-F4 with Shift, Alt or Ctrl, in the form of its F5-F12.
+  for (int m = 2; m <= 8; ++m) {
+    for (int f = 1; f <= 4; ++f) {
+      char text[8] = {'[', '1', static_cast<char>('0' + f), ';', static_cast<char>('0' + m), '~', '\0'};
+      add(text, KeyFunctionWord(f, KeyXtermModifier(m)));
+    }
+  }
+}
+
 // --------------------------------------------------------------- decoding
 
 void Emit(KeyDecoder& d, std::uint16_t key) {
@@ -421,6 +523,13 @@ void KeyDecoderInit(KeyDecoder& d, const KeySequence* terminalKeys, std::size_t 
     AddBytes(d, terminalKeys[i].Bytes, terminalKeys[i].Length, terminalKeys[i].Key);
   }
   AddBuiltIns(d);
+}
+
+void KeyDecoderInitCaller(KeyDecoder& d) {
+  KeySequence keys[kCallerKeysMax];
+  std::size_t count = 0;
+  AddCallerKeys(keys, count);
+  KeyDecoderInit(d, keys, count);
 }
 
 bool KeyDecoderAddSequence(KeyDecoder& d, const char* sequence, std::uint16_t key) {

@@ -128,12 +128,13 @@ void KeyDecoderInit(KeyDecoder& d, const KeySequence* terminalKeys = nullptr, st
 // other function-key modes (VT100+ F5-F12 ESC O T-[, SCO F1-F12 ESC [ M-X,
 // SCO Home, End, PgUp and Insert ESC [ H F I L, rxvt End ESC O w, keypad +
 // in application mode ESC O l). Where one sequence stands for two keys, the
-// one a caller's terminal sends without being asked wins: a door never
-// turns the keypad's application mode on, so ESC O t is SyncTERM's F5 and
-// ESC O w PuTTY's End, not keypad 4 and 7; SyncTERM's PgDn and PgUp (ESC
-// [ U, ESC [ V) and everyone's Shift-Tab (ESC [ Z) win over PuTTY's SCO F9,
-// F10 and Shift-F2, and the Linux console's keypad 5 (ESC [ G, no key) over
-// PuTTY's SCO PgDn. The full list is the table in key_decoder.cpp.
+// key of the terminal a caller more likely has wins: a door never turns the
+// keypad's application mode on, so ESC O t is SyncTERM's F5 and ESC O w
+// PuTTY's End, not keypad 4 and 7; SyncTERM (the BBS callers' own) and every
+// terminal's default keys win over PuTTY's SCO mode (meant for SCO Unix),
+// so ESC [ U and ESC [ V are SyncTERM's PgDn and PgUp, ESC [ Z Shift-Tab and
+// ESC [ G the Linux console's keypad 5 (no key), not SCO's F9, F10,
+// Shift-F2 and PgDn. The full list is the table in key_decoder.cpp.
 void KeyDecoderInitCaller(KeyDecoder& d);
 
 // The key words the table is made of, for whoever builds a terminal's list.

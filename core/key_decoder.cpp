@@ -230,44 +230,37 @@ void AddBuiltIns(KeyDecoder& d) {
 
 // ------------------------------------------------------ a caller's table
 
-// What the terminals BBS callers have send, by their own documents (xterm's
-// ctlseqs, DEC's VT220 manual, the Linux console's keymap, PuTTY's manual,
-// SyncTERM's cterm.txt), plain keys first:
+// What the terminals BBS callers have send, as each documents it (plain
+// keys; CSI is ESC [, SS3 is ESC O):
 //
-//   key      xterm         VT220       Linux      PuTTY             SyncTERM
-//   Up..Left CSI A-D       CSI A-D     CSI A-D    CSI A-D           CSI A-D
-//            SS3 A-D (application cursor mode, all but SyncTERM)
-//   Home     CSI H, SS3 H  CSI 1~ Find CSI 1~     CSI 1~; rxvt CSI H CSI H
-//                                                 SCO CSI H
-//   End      CSI F, SS3 F  CSI 4~ Sel. CSI 4~     CSI 4~; rxvt SS3 w CSI K
-//                                                 SCO CSI F
-//   Insert   CSI 2~        CSI 2~      CSI 2~     CSI 2~; SCO CSI L  CSI @
-//   Delete   CSI 3~        CSI 3~      CSI 3~     CSI 3~            DEL
-//   PgUp     CSI 5~        CSI 5~      CSI 5~     CSI 5~; SCO CSI I  CSI V
-//   PgDn     CSI 6~        CSI 6~      CSI 6~     CSI 6~; SCO CSI G  CSI U
-//   F1-F4    SS3 P-S       PF1-4 SS3   CSI [A-D   CSI 11~-14~;      CSI 11~-14~
-//                          P-S                    Linux CSI [A-D;   (older:
-//                                                 R6, VT100+ SS3 P-S SS3 P-S)
-//   F5       CSI 15~       (local)     CSI [E     CSI 15~; Linux    CSI 15~
-//                                                 CSI [E; VT100+    (older:
-//                                                 SS3 T             SS3 t)
-//   F6-F10   CSI 17~-21~   CSI 17~-21~ CSI 17~-21~ CSI 17~-21~;     CSI 17~-21~
-//                                                 VT100+ SS3 U-Y
-//   F11, F12 CSI 23~ 24~   CSI 23~ 24~ CSI 23~ 24~ CSI 23~ 24~;     CSI 23~ 24~
-//                                                 VT100+ SS3 Z [
-//   SCO F1-F12: CSI M-X. Shift-Tab: CSI Z everywhere.
+//   xterm     cursor CSI A-D, or SS3 A-D in application cursor mode; Home
+//             and End CSI H F (SS3 H F); Insert, Delete, PgUp, PgDn CSI 2~
+//             3~ 5~ 6~; F1-F4 SS3 P-S, F5-F12 CSI 15~ 17~-21~ 23~ 24~.
+//   VT220     cursor as xterm; Find, Insert Here, Remove, Select, Prev and
+//             Next Screen CSI 1~-6~; PF1-PF4 SS3 P-S; F6-F20 CSI 17~-34~.
+//   Linux     cursor as xterm; Home, Insert, Delete, End, PgUp, PgDn CSI
+//             1~-6~; F1-F5 CSI [A-E, F6-F12 as xterm; keypad 5 CSI G.
+//   PuTTY     cursor, editing keys and F6-F12 as the Linux console; F1-F5
+//             by its function-key mode: CSI 11~-15~ (ESC[n~, VT400), CSI
+//             [A-E (Linux), SS3 P-S and CSI 15~ (Xterm R6, Xterm 216+),
+//             SS3 P-T (VT100+, which sends SS3 U-[ for F6-F12 too); SCO
+//             mode F1-F12 CSI M-X, Home, End, PgUp, PgDn, Insert CSI H F I
+//             G L; rxvt Home and End CSI H, SS3 w; keypad + in application
+//             mode SS3 l.
+//   SyncTERM  cursor CSI A-D; Home CSI H, End CSI K, PgUp CSI V, PgDn CSI
+//             U, Insert CSI @, Delete DEL, Shift-Tab CSI Z; F1-F12 CSI
+//             11~-15~ 17~-21~ 23~ 24~ (its older versions F1-F5 SS3 P-S, t).
 //
 // With Shift, Alt or Ctrl (m 2-8, xterm's parameter): xterm and PuTTY's
-// Xterm 216+ mode send CSI 1;m A-D H F P-S and CSI n;m ~ (the built-in
-// table has them), SyncTERM F1-F4 as CSI 11;m~-14;m~; VT220 F11-F20 and the
-// Linux console's Shift-F1-F10 are CSI 23~-34~ (built in). The keypad in
-// application mode, which a door never asks for, sends SS3 p-y, M, j-o
-// (built in), PuTTY's + SS3 l.
+// Xterm 216+ mode send CSI 1;m A-D H F P-S and CSI n;m ~, SyncTERM its
+// F1-F4 as CSI 11;m~-14;m~; the VT220's F13-F20 and the Linux console's
+// Shift-F3-F10 are CSI 25~-34~. The keypad in application mode, which a
+// door never asks for, sends SS3 p-y, M, j-o, and PuTTY's + SS3 l.
 //
-// Built in already, of all these: xterm's, the VT220's, the Linux
-// console's and PuTTY's default keys. Here: the rest, and the sequences
-// whose key differs between two terminals, each given to the terminal a
-// caller more likely has (see KeyDecoderInitCaller in the header).
+// Built in already: xterm's, the VT220's, the Linux console's and PuTTY's
+// default keys. Here: the rest, and the sequences whose key differs between
+// two terminals, each given to the terminal a caller more likely has (see
+// KeyDecoderInitCaller in the header).
 struct CallerKey {
   const char* text;  // after the ESC
   std::uint16_t key;

@@ -119,6 +119,24 @@ struct KeyDecoder {
 void KeyDecoderInit(KeyDecoder& d, const KeySequence* terminalKeys = nullptr, std::size_t count = 0,
                     const KeyDecoderKeyboard* keyboard = nullptr);
 
+// The decoder of a remote caller's keys. No terminfo names the caller's
+// terminal, so the table is the built-in sequences (xterm, VT220, rxvt, the
+// Linux console) with the keys of the other terminals BBS callers have put
+// first: SyncTERM/CTerm's (End ESC [ K, PgUp ESC [ V, PgDn ESC [ U, Insert
+// ESC [ @, F1-F5 as ESC [ 11~-15~ or, in its older versions, ESC O P-S and
+// ESC O t; its Shift, Alt and Ctrl F1-F4 as ESC [ 11;m~-14;m~) and PuTTY's
+// other function-key modes (VT100+ F5-F12 ESC O T-[, SCO F1-F12 ESC [ M-X,
+// SCO Home, End, PgUp and Insert ESC [ H F I L, rxvt End ESC O w, keypad +
+// in application mode ESC O l). Where one sequence stands for two keys, the
+// key of the terminal a caller more likely has wins: a door never turns the
+// keypad's application mode on, so ESC O t is SyncTERM's F5 and ESC O w
+// PuTTY's End, not keypad 4 and 7; SyncTERM (the BBS callers' own) and every
+// terminal's default keys win over PuTTY's SCO mode (meant for SCO Unix),
+// so ESC [ U and ESC [ V are SyncTERM's PgDn and PgUp, ESC [ Z Shift-Tab and
+// ESC [ G the Linux console's keypad 5 (no key), not SCO's F9, F10,
+// Shift-F2 and PgDn. The full list is the table in key_decoder.cpp.
+void KeyDecoderInitCaller(KeyDecoder& d);
+
 // The key words the table is made of, for whoever builds a terminal's list.
 // Several modifiers at once give one set, in the BIOS order Alt, Ctrl, Shift.
 enum KeyModifier : std::uint8_t { KeyModNone, KeyModShift, KeyModCtrl, KeyModAlt };

@@ -129,6 +129,8 @@ void BiosConsoleLost() {
   Host.consoleDrop(screen);
 }
 
+bool BiosKeyboardWantsKeys() { return !keyboard.ended && !BufferFull(); }
+
 int BiosKeyboardTimeout() {
   if (!keyboard.decoderReady) return -1;
   return KeyDecoderTimeout(keyboard.decoder, NowMs());

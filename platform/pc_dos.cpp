@@ -243,7 +243,7 @@ static DosError LockRegion(DosHandle handle, std::uint64_t start, std::uint64_t 
   for (;;) {
     DosError result = Host.fileLock(handle, start, length, lock);
     if (result != DosLockViolation || Host.monotonicNanos() >= deadline) return Hosted(result);
-    Host.wait(kLockRetryMs, HostWaitLines{0, 0});
+    Host.wait(kLockRetryMs, HostWaitLines{0, 0, false});
     PcStepNow();
   }
 }

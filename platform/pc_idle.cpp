@@ -62,19 +62,25 @@ namespace {
 constexpr std::uint32_t kLongestIdleTicks = 18;
 
 // HLT until the BIOS tick count reaches `tick`, input comes, a stalled line
-// takes output, or the decoder's escape timer runs out.
+// takes output, or the decoder's escape timer runs out. A keyboard buffer
+// that is full wants no key: neither the keyboard nor its escape timer
+// wakes the PC before a key has been taken.
 void IdleUntilTick(std::uint64_t tick) {
-  PortsFlushOutput();
+  // A line that had stopped taking output and takes some now has given the
+  // program waiting on it room: the PC does not sleep.
+  bool moved = PortsFlushOutput();
   std::uint64_t now = Host.monotonicNanos();
   // The first nanosecond of that tick: tick * 16384e9 / 298295 rounded up,
   // worked in two parts so that 64 bits hold every product.
   std::uint64_t due = tick / 298295u * 16384000000000u + (tick % 298295u * 16384000000000u + 298294u) / 298295u;
-  std::uint64_t nanos = due > now ? due - now : 0;
+  std::uint64_t nanos = due > now && !moved ? due - now : 0;
   int timeout = static_cast<int>((nanos + 999999u) / 1000000u);
-  int escape = BiosKeyboardTimeout();
+  HostWaitLines lines = PortsWaitLines();
+  lines.keys = BiosKeyboardWantsKeys();
+  int escape = lines.keys ? BiosKeyboardTimeout() : -1;
   if (escape >= 0 && escape < timeout) timeout = escape;
   BiosFlushScreenChecked();
-  Host.wait(timeout, PortsWaitLines());
+  Host.wait(timeout, lines);
   PortsAfterWait();
   // What the wait found is looked at now.
   PcStepNow();

@@ -10,7 +10,9 @@
 // interrupts; push queued line output to the host; shut the lines down on
 // the way out (output flushed, host modes restored, DTR as the door left it).
 void PortsStep();
-void PortsFlushOutput();
+// The idle step's flush; a line that took nothing before is tried again.
+// True when such a line took bytes now: its transmitter has room.
+bool PortsFlushOutput();
 // After a wait: the lines the host found writable may be written again.
 void PortsAfterWait();
 void PortsShutdown();
@@ -31,6 +33,9 @@ int BiosKeyboardTimeout();
 // the door carries on for the caller, otherwise a later write to the screen
 // fails as before.
 void BiosConsoleLost();
+// The keyboard interrupt could take a key now: the buffer has room, and the
+// keyboard has not ended. The idle step looks at the keyboard only then.
+bool BiosKeyboardWantsKeys();
 
 // A PC service that changed what a step looks at (a register that can raise
 // or deliver an interrupt, a vector, a key taken from the buffer): the next

@@ -23,6 +23,11 @@
 //   write changes them (dropping DTR hangs the line up). Opening itself
 //   changes nothing on the line; the BBS hands it over with DTR raised.
 // - Received bytes wait in a small buffer here and enter RBR one at a time.
+//   When the driver has named the buffer its handler fills
+//   (SetReceiveBuffer), a byte enters RBR only while that buffer has room
+//   for it, and no more is read from the host than it has room for: the
+//   rest of a burst waits in the host's (the kernel's) buffer, and the line
+//   is not waited on for input while the driver's buffer is full.
 //   At every service boundary (PortsStep) each interrupt line that is
 //   raised, unmasked and above every line in service is delivered to the
 //   handler on its vector, one after the other, while interrupts are on.
@@ -36,7 +41,11 @@
 //   caller's copy goes first), before file work begins, and before the
 //   line is dropped or closed; then the host waits until the other end has
 //   taken it: up to two seconds before DTR drops, within the exit's grace
-//   at the close.
+//   at the close. A line that took nothing is not written again before a
+//   wait finds it able to take output, or the next idle step tries it once
+//   more: a line that does not say when it has room again (a Unix socket
+//   says so only when three quarters of its buffer have drained) is still
+//   seen taking bytes.
 #include "core/pic8259.h"
 #include "core/uart8250.h"
 #include "platform/host/host.h"
@@ -66,8 +75,11 @@ struct ComPort {
   bool inputEnded;       // the line hung up: no more bytes come
   bool outputEnded;      // the line hung up: queued bytes go nowhere
   bool outputBlocked;    // the last write took nothing: none is tried again
-                         // before the host says the line can take more
+                         // before the host says the line can take more, or
+                         // the next idle step
   std::uint8_t hostLines;  // DTR/RTS as last given to the host; FFh: not yet
+  const volatile std::int16_t* ringCount;  // the driver's receive buffer: bytes held,
+  std::int16_t ringSize;                   // and how many it holds; nullptr: none named
   std::uint8_t input[kInputSize];  // bytes read from the host, not yet in RBR
   std::size_t inputHead;
   std::size_t inputCount;
@@ -110,7 +122,7 @@ int ComAt(std::uint16_t port) {
 
 // The transmit queue to the host line, in as few writes as it takes. A
 // line that takes nothing is full: no write is tried again until a wait
-// finds it able to take output.
+// finds it able to take output, or the next idle step.
 void SendOutput(int i) {
   ComPort& c = com[i];
   if (!c.open || c.outputBlocked) return;
@@ -153,7 +165,7 @@ void DrainOutput(int i, std::uint64_t deadline) {
     if (c.uart.QueueCount == 0 || c.outputEnded) break;
     std::uint64_t now = Host.monotonicNanos();
     if (now >= deadline || HostSignalsSeen.terminate != 0 || HostSignalsSeen.hangUp != 0) return;
-    HostWaitLines lines = {0, static_cast<std::uint8_t>(1u << i)};
+    HostWaitLines lines = {0, static_cast<std::uint8_t>(1u << i), false};
     Host.wait(static_cast<int>((deadline - now + 999999u) / 1000000u), lines);
     TakeWritable();
   }
@@ -188,10 +200,22 @@ void FollowModemControl(int i) {
   Host.lineModemControl(i, lines);
 }
 
+// The bytes the driver's receive buffer can still take beside RBR's;
+// kInputSize when the driver named none.
+std::size_t ReceiveRoom(const ComPort& c) {
+  if (c.ringCount == nullptr) return kInputSize;
+  int room = c.ringSize - *c.ringCount - (c.uart.DataReady ? 1 : 0);
+  return room > 0 ? static_cast<std::size_t>(room) : 0;
+}
+
+// Reads no more than the driver's buffer has room for: a telnet line's
+// bytes are decoded as they are read, and what is read must all be kept.
 void PumpInput(int i) {
   ComPort& c = com[i];
   if (!c.open || c.inputEnded || c.inputCount != 0) return;
-  int n = Host.lineRead(i, c.input, kInputSize);
+  std::size_t room = ReceiveRoom(c);
+  if (room == 0) return;
+  int n = Host.lineRead(i, c.input, room < kInputSize ? room : kInputSize);
   if (n == HostReadEnded) {
     c.inputEnded = true;
     return;
@@ -203,7 +227,7 @@ void PumpInput(int i) {
 
 void LoadReceivers() {
   for (ComPort& c : com) {
-    if (c.inputCount != 0 && UartReceive(c.uart, c.input[c.inputHead])) {
+    if (c.inputCount != 0 && ReceiveRoom(c) != 0 && UartReceive(c.uart, c.input[c.inputHead])) {
       ++c.inputHead;
       --c.inputCount;
     }
@@ -325,6 +349,13 @@ void SetVector(std::uint8_t vector, InterruptHandler handler) {
   if (handler != nullptr && IrqOfVector(vector) >= 0) lastHookedIrq = IrqOfVector(vector);
 }
 void DisableInterrupts() { interruptsEnabled = false; }
+void SetReceiveBuffer(std::uint16_t portBase, const volatile std::int16_t* count, std::int16_t size) {
+  PcWantStep();
+  int i = ComAt(portBase);
+  if (i < 0) return;
+  com[i].ringCount = count;
+  com[i].ringSize = size;
+}
 void EnableInterrupts() {
   interruptsEnabled = true;
   PcWantStep();
@@ -340,8 +371,19 @@ void PortsStep() {
 
 void PortsAfterWait() { TakeWritable(); }
 
-void PortsFlushOutput() {
-  for (int i = 0; i < kComCount; ++i) SendOutput(i);
+// The idle step: a line that took nothing last time is tried once more,
+// which is how progress shows on a line whose wait does not report it.
+bool PortsFlushOutput() {
+  bool moved = false;
+  for (int i = 0; i < kComCount; ++i) {
+    ComPort& c = com[i];
+    bool blocked = c.outputBlocked;
+    std::size_t queued = c.uart.QueueCount;
+    c.outputBlocked = false;
+    SendOutput(i);
+    if (blocked && c.uart.QueueCount < queued) moved = true;
+  }
+  return moved;
 }
 
 // The way out: every line is drained within the exit's grace, then let go.
@@ -356,12 +398,14 @@ void PortsShutdown() {
 }
 
 HostWaitLines PortsWaitLines() {
-  HostWaitLines lines = {0, 0};
+  HostWaitLines lines = {0, 0, false};
   for (int i = 0; i < kComCount; ++i) {
     const ComPort& c = com[i];
     if (!c.open) continue;
     std::uint8_t bit = static_cast<std::uint8_t>(1u << i);
-    if (!c.inputEnded && c.inputCount == 0) lines.read = static_cast<std::uint8_t>(lines.read | bit);
+    if (!c.inputEnded && c.inputCount == 0 && ReceiveRoom(c) != 0) {
+      lines.read = static_cast<std::uint8_t>(lines.read | bit);
+    }
     if (!c.outputEnded && c.uart.QueueCount != 0) lines.write = static_cast<std::uint8_t>(lines.write | bit);
   }
   return lines;

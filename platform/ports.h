@@ -7,6 +7,12 @@
 // other port reads FFh. A raised, unmasked line reaches the handler on its
 // vector at the next service boundary while interrupts are on, and not
 // again before its end-of-interrupt.
+//
+// A driver names the buffer its receive handler fills (SetReceiveBuffer);
+// the UART at that port is then handed a received byte only while the
+// buffer has room for it, and what the caller sends beyond that waits on
+// the host line, as behind a modem's flow control: no byte is lost between
+// the line and the buffer.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +25,8 @@ InterruptHandler GetVector(std::uint8_t vector);  // DOS function 35h
 void SetVector(std::uint8_t vector, InterruptHandler handler);  // DOS function 25h
 void DisableInterrupts();  // CLI
 void EnableInterrupts();   // STI
+// The buffer the receive handler of the UART at portBase fills from RBR:
+// the count of bytes it holds (the handler adds, the program takes away)
+// and how many it can hold. nullptr: none, every byte is handed on as it
+// comes.
+void SetReceiveBuffer(std::uint16_t portBase, const volatile std::int16_t* count, std::int16_t size);

@@ -39,6 +39,8 @@ void SerialInstall() {
   ReceiveRing.readPosition = 1;
   ReceiveRing.count = 0;
   ReceiveRing.size = 1024;
+  // The PC hands the UART a byte only while the ring has room for it.
+  SetReceiveBuffer(DoorSession.PortBase, &ReceiveRing.count, ReceiveRing.size);
   std::uint8_t vector = static_cast<std::uint8_t>(DoorSession.IntVector);
   savedVector = GetVector(vector);
   vectorSaved = true;
@@ -56,6 +58,7 @@ void SerialInstall() {
 }
 
 void SerialRemove() {
+  SetReceiveBuffer(DoorSession.PortBase, nullptr, 0);
   if (vectorSaved) SetVector(static_cast<std::uint8_t>(DoorSession.IntVector), savedVector);
   EndOfInterrupt();
 }

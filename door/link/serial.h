@@ -5,7 +5,10 @@
 // - Receiving is by interrupt. SerialInterrupt, on the port's vector, takes
 //   at most one byte per interrupt from RBR into ReceiveRing (1024 bytes).
 //   When the ring is full the newest byte is read and dropped; the bytes
-//   held stay. The main flow drains the ring with SerialReadChar.
+//   held stay. The main flow drains the ring with SerialReadChar. The ring
+//   is named to the PC at install (SetReceiveBuffer), which hands the UART
+//   a byte only while the ring has room: the rest of a burst waits on the
+//   line, so in practice nothing reaches a full ring.
 // - The handler alone stores bytes and moves the write position; the main
 //   flow alone moves the read position. Count changes by one indivisible
 //   step on each side; SerialFlush holds the receive interrupt off while it

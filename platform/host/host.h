@@ -25,10 +25,12 @@ enum HostReadResult : int { HostReadNone = 0, HostReadEnded = -1 };
 // Result of a non-blocking write to a line that has hung up.
 enum HostWriteResult : int { HostWriteHungUp = -1 };
 
-// Lines the idle step waits on; bit n stands for COM n+1.
+// What the idle step waits on: the lines (bit n stands for COM n+1), and
+// the local keyboard.
 struct HostWaitLines {
   std::uint8_t read;   // input wanted
   std::uint8_t write;  // output queued
+  bool keys;           // a key wanted: the BIOS buffer has room for one
 };
 
 // How a file is opened: an existing one for reading, or for reading and
@@ -85,11 +87,13 @@ struct HostTable {
   // Builds the key decoder for the keyboard's terminal (its own key
   // strings, then the built-in ones).
   void (*consoleKeyDecoderInit)(KeyDecoder& decoder);
-  // Sleeps until a local key may be ready, a line in lines.read has input
-  // (or hangs up), a line in lines.write can take output, a signal comes,
-  // or timeoutMs passes.
+  // Sleeps until a local key may be ready (when lines.keys), a line in
+  // lines.read has input, a line in lines.write can take output, any open
+  // line hangs up, a signal comes, or timeoutMs passes. A line in either
+  // set that has hung up already ends the wait at once.
   void (*wait)(int timeoutMs, HostWaitLines lines);
-  // The lines the last wait found able to take output (bit n: COM n+1).
+  // The lines the last wait found able to take output, or hung up, so that
+  // a write finds out which (bit n: COM n+1).
   std::uint8_t (*writableLines)();
   // Service boundaries between two looks at the host's input while nothing
   // else asks for one (1: every boundary looks).

@@ -335,9 +335,13 @@ void LinuxWait(int timeoutMs, HostWaitLines lines) {
   int comOf[kMost];
   int count = 0;
   keyboardQuietLooks = 0;
-  if (!keyboardEnded) fds[count++] = pollfd{keyboardFd, POLLIN, 0};
+  // A keyboard whose key the BIOS buffer has no room for is not looked at:
+  // the key waits in the terminal, and the wait does not end for it.
+  if (!keyboardEnded && lines.keys) fds[count++] = pollfd{keyboardFd, POLLIN, 0};
   int first = count;
   count += LinuxLinePollFds(fds + first, comOf + first, kMost - first, lines);
+  // A line that has hung up already: its write or read reports it now.
+  std::uint8_t gone = LinuxLinesGone(lines);
   // EINTR (a signal) simply ends the wait; the next step looks at it. The
   // signals the step looks at are held back from the look at their flags
   // until the poll, so that one coming in between still ends the poll. On
@@ -352,16 +356,17 @@ void LinuxWait(int timeoutMs, HostWaitLines lines) {
   sigprocmask(SIG_BLOCK, &held, &usual);
   int ready = -1;
   if (exiting || (HostSignalsSeen.hangUp == 0 && HostSignalsSeen.terminate == 0)) {
-    timespec timeout = {timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
-    ready = ppoll(fds, static_cast<nfds_t>(count), timeoutMs < 0 ? nullptr : &timeout, &usual);
+    int waitMs = gone != 0 ? 0 : timeoutMs;
+    timespec timeout = {waitMs / 1000, static_cast<long>(waitMs % 1000) * 1000000L};
+    ready = ppoll(fds, static_cast<nfds_t>(count), waitMs < 0 ? nullptr : &timeout, &usual);
   }
   sigprocmask(SIG_SETMASK, &usual, nullptr);
-  writable = 0;
+  writable = gone;
   if (ready < 0) return;
   // The poll has just looked: a keyboard it found quiet is not looked at
   // again at once.
   if (first == 1 && fds[0].revents == 0) keyboardQuietLooks = kQuietLooks;
-  writable = LinuxLineAfterPoll(fds + first, comOf + first, count - first);
+  writable = static_cast<std::uint8_t>(writable | LinuxLineAfterPoll(fds + first, comOf + first, count - first));
 }
 
 std::uint8_t LinuxWritableLines() { return writable; }

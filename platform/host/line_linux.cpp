@@ -29,6 +29,12 @@ constexpr unsigned kPtySlaveMajor = 136;  // /dev/pts/N: majors 136 to 143
 // which a server passes them on (inetutils telnetd to its socket, before it
 // sees its child gone and ends the connection).
 constexpr int kReaderTurnMs = 100;
+constexpr std::size_t kUnixSocketPiece = 4096;  // the most one write gives a Unix socket
+
+// How much of `count` bytes one write gives the line.
+std::size_t Piece(const LinuxLine& line, std::size_t count) {
+  return line.unixStream && count > kUnixSocketPiece ? kUnixSocketPiece : count;
+}
 
 void ResetLine(LinuxLine& line) {
   line = LinuxLine{};
@@ -118,7 +124,8 @@ bool TelnetFlush(LinuxLine& line) {
   for (std::size_t i = 0; i < replies; ++i) line.telnetOut[line.telnetOutCount++] = t.reply[i];
   TelnetReplySent(t, replies);
   while (line.telnetOutCount > 0 && !line.telnetOutFull) {
-    ssize_t n = write(line.outFd, line.telnetOut, line.telnetOutCount);
+    std::size_t piece = Piece(line, line.telnetOutCount);
+    ssize_t n = write(line.outFd, line.telnetOut, piece);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
@@ -132,7 +139,7 @@ bool TelnetFlush(LinuxLine& line) {
     if (sent > 0) WroteToReader(line);
     std::memmove(line.telnetOut, line.telnetOut + sent, line.telnetOutCount - sent);
     line.telnetOutCount -= sent;
-    if (line.telnetOutCount > 0) line.telnetOutFull = true;
+    if (sent < piece) line.telnetOutFull = true;
   }
   return true;
 }
@@ -405,8 +412,10 @@ int LineWrite(int com, const std::uint8_t* bytes, std::size_t count) {
   LinuxLine& line = LinuxLines[com];
   if (!Usable(line)) return HostWriteHungUp;
   if (line.telnet) {
+    // The port writes when a wait has found room, or to try once more at
+    // the idle step; either way the encoded bytes are tried first.
+    line.telnetOutFull = false;
     if (!TelnetFlush(line)) return HostWriteHungUp;
-    // A socket that is full takes nothing more until a poll finds room.
     if (line.telnetOutFull) return 0;
     std::size_t taken;
     line.telnetOutCount += TelnetEncode(bytes, count, line.telnetOut + line.telnetOutCount,
@@ -414,7 +423,7 @@ int LineWrite(int com, const std::uint8_t* bytes, std::size_t count) {
     if (!TelnetFlush(line)) return HostWriteHungUp;
     return static_cast<int>(taken);
   }
-  ssize_t n = write(line.outFd, bytes, count);
+  ssize_t n = write(line.outFd, bytes, Piece(line, count));
   if (n > 0) WroteToReader(line);
   if (n >= 0) return static_cast<int>(n);
   if (errno == EAGAIN || errno == EINTR) return 0;
@@ -479,18 +488,20 @@ int LinuxLinePollFds(pollfd* fds, int* comOf, int capacity, HostWaitLines lines)
   for (int com = 0; com < 4 && count < capacity; ++com) {
     const LinuxLine& line = LinuxLines[com];
     if (!Usable(line)) continue;
-    short events = 0;
+    // Watched for a hang-up even when nothing is wanted of it: POLLHUP and
+    // POLLERR come unasked, a socket's end of input is asked for.
+    short events = line.kind == LinuxLineSocket ? POLLRDHUP : 0;
     if ((lines.read & (1u << com)) != 0) events |= POLLIN;
-    if ((lines.write & (1u << com)) != 0 || TelnetPending(line)) events |= POLLOUT;
-    if (events == 0) continue;
-    if (line.outFd != line.fd && (events & POLLOUT) != 0) {
-      // stdio: output is waited on at standard output.
-      if (count + 1 >= capacity) break;
-      fds[count] = pollfd{line.outFd, POLLOUT, 0};
-      comOf[count] = com;
-      ++count;
-      events = static_cast<short>(events & ~POLLOUT);
-      if (events == 0) continue;
+    if ((lines.write & (1u << com)) != 0 || TelnetPending(line)) {
+      if (line.outFd == line.fd) {
+        events |= POLLOUT;
+      } else {
+        // stdio: output is waited on at standard output.
+        if (count + 1 >= capacity) break;
+        fds[count] = pollfd{line.outFd, POLLOUT, 0};
+        comOf[count] = com;
+        ++count;
+      }
     }
     fds[count] = pollfd{line.fd, events, 0};
     comOf[count] = com;
@@ -504,7 +515,11 @@ std::uint8_t LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count) 
   for (int k = 0; k < count; ++k) {
     LinuxLine& line = LinuxLines[comOf[k]];
     if ((fds[k].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) line.hungUp = true;
-    if ((fds[k].revents & (POLLOUT | POLLHUP | POLLERR)) != 0) {
+    // The caller's end of input while no input was wanted (the port has no
+    // room for it): no read will come to find it, and it is the hang-up.
+    // A read that was wanted takes what came before the end first.
+    if ((fds[k].revents & POLLRDHUP) != 0 && (fds[k].events & POLLIN) == 0) line.hungUp = true;
+    if ((fds[k].revents & (POLLOUT | POLLHUP | POLLERR)) != 0 || line.hungUp) {
       writable = static_cast<std::uint8_t>(writable | (1u << comOf[k]));
     }
     // The poll has just looked: a line it found without input is not read
@@ -544,6 +559,16 @@ bool LinuxLinesHangUpAll() {
     any = true;
   }
   return any;
+}
+
+std::uint8_t LinuxLinesGone(HostWaitLines lines) {
+  std::uint8_t gone = 0;
+  for (int com = 0; com < 4; ++com) {
+    const LinuxLine& line = LinuxLines[com];
+    bool asked = ((lines.read | lines.write) & (1u << com)) != 0;
+    if (asked && line.kind != LinuxLineNone && !Usable(line)) gone = static_cast<std::uint8_t>(gone | (1u << com));
+  }
+  return gone;
 }
 
 void LinuxLinesRestoreModes() {

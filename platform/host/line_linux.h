@@ -33,6 +33,15 @@
 //   ends (inetutils telnetd) drops what it has not read or sent by then.
 // - A TCP socket runs with Nagle off (TCP_NODELAY), so an echo is not held
 //   back waiting for the next byte; the option is put back at the close.
+// - A Unix stream socket is written a page at a time at the most: it frees
+//   its buffer one write at a time, once the reader has taken all of that
+//   write, and reports room (POLLOUT) only when three quarters of its
+//   buffer are free. With small writes, a reader that takes a page shows as
+//   room for a write, which the idle step tries at every wake.
+// - Every open line is watched for a hang-up at every wait, whether or not
+//   input or room is wanted of it (POLLHUP, POLLERR; a socket's end of
+//   input, POLLRDHUP); a line found hung up before a wait ends that wait at
+//   once, so that the write or read that reports it comes without delay.
 // - Every tty is made raw (input, output and local flags; no XON/XOFF, as
 //   the 8250 has none); its speed and character format (c_cflag) are never
 //   touched. The descriptor is made non-blocking. Both are put back as they
@@ -70,6 +79,7 @@ struct LinuxLine {
   int originalFlags;     // file status flags before O_NONBLOCK
   bool outFlagsSaved;    // stdio: the same for standard output
   int originalOutFlags;
+  bool unixStream;       // a Unix stream socket: written a page at a time
   bool noDelaySaved;     // a TCP socket: TCP_NODELAY as it was
   int originalNoDelay;
   TelnetLine telnetState;
@@ -89,6 +99,9 @@ int LinuxLinePollFds(pollfd* fds, int* comOf, int capacity, HostWaitLines lines)
 // Takes in what poll() said: a line that reports a hang-up counts as hung
 // up. Returns the lines that can take output (bit n: COM n+1).
 std::uint8_t LinuxLineAfterPoll(const pollfd* fds, const int* comOf, int count);
+// The open lines of `lines` (read or write) that have hung up already: the
+// wait has something to report at once (bit n: COM n+1).
+std::uint8_t LinuxLinesGone(HostWaitLines lines);
 // Puts every open line back as the door found it: tty modes, TCP_NODELAY
 // and the descriptor's flags (O_NONBLOCK off again on a descriptor the BBS
 // passed or on standard input and output). Async-signal-safe, for the
@@ -109,7 +122,8 @@ bool LinuxTtyIsControlling(const LinuxLine& line);
 // socket backend (line_socket.cpp)
 bool LinuxSocketConnect(const char* path, int& fd, Text79& reason);
 void LinuxSocketHangUp(LinuxLine& line);
-// Nagle off on a TCP socket (the old setting kept); nothing on others.
+// Nagle off on a TCP socket (the old setting kept); a Unix stream socket
+// noted as one.
 void LinuxSocketPrepare(LinuxLine& line);
 void LinuxSocketRestore(LinuxLine& line);
 

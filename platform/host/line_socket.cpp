@@ -46,6 +46,12 @@ void LinuxSocketPrepare(LinuxLine& line) {
   sockaddr_storage address;
   socklen_t length = sizeof address;
   if (getsockname(line.fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return;
+  if (address.ss_family == AF_UNIX) {
+    int type = 0;
+    socklen_t size = sizeof type;
+    line.unixStream = getsockopt(line.fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM;
+    return;
+  }
   if (address.ss_family != AF_INET && address.ss_family != AF_INET6) return;
   int value = 0;
   socklen_t size = sizeof value;

@@ -16,6 +16,7 @@
 #include "door/startup/session.h"
 #include "platform/pc.h"
 #include "platform/pc_faults.h"
+#include "tests/support/case_names.h"
 #include "tests/support/folders.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"

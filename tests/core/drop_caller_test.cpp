@@ -11,6 +11,7 @@
 
 #include "core/drop_parse.h"
 #include "core/text_lines.h"
+#include "tests/support/case_names.h"
 #include "tests/support/door_sys.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "tests/support/case_names.h"
 
@@ -18,6 +19,26 @@ struct NumberCase {
   bool ok;
   std::int32_t value;
 };
+
+// The case as a name: what it expects, and its text spelt out, as a test
+// name may hold only letters, digits and _.
+std::string CaseName(const NumberCase& c) {
+  std::string name = c.ok ? "Reads_" : "Refuses_";
+  for (const char* at = c.text; *at != '\0'; ++at) {
+    switch (*at) {
+      case ' ': name += "Space"; break;
+      case '\t': name += "Tab"; break;
+      case '+': name += "Plus"; break;
+      case '-': name += "Minus"; break;
+      case '$': name += "Hex"; break;
+      default: name += *at;
+    }
+  }
+  if (c.text[0] == '\0') name += "Nothing";
+  return name;
+}
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << CaseName(c); }
 
 class TextToIntegerTest : public ::testing::TestWithParam<NumberCase> {};
 
@@ -50,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"1F", false, 0}, NumberCase{"$G", false, 0}, NumberCase{"0x10", false, 0},
         NumberCase{"+-1", false, 0}, NumberCase{"$-1", false, 0}, NumberCase{"\t1", false, 0},
         NumberCase{"$100000000", false, 0}, NumberCase{"2147483648", false, 0},
-        NumberCase{"-2147483649", false, 0}, NumberCase{"99999999999999999999", false, 0}));
+        NumberCase{"-2147483649", false, 0}, NumberCase{"99999999999999999999", false, 0}),
+    [](const auto& info) { return CaseName(info.param); });
 
 TEST(TextToInteger, ReadsOnlyTheGivenCharacters) {
   // The view ends before the trailing digits; they must not be read.

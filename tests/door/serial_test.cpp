@@ -65,11 +65,25 @@ std::string Pattern(int n) {
   return s;
 }
 
-TEST(ReceiveRing, Holds1024AndDropsTheNewest) {
+TEST(ReceiveRing, Holds1024AndTheRestWaitsOnTheLine) {
   OpenRemote();
+  std::string sent = Pattern(3000);
+  Receive(sent);
+  EXPECT_EQ(ReceiveRing.count, 1024);
+  EXPECT_EQ(SimModem[0].toDoor, sent.substr(1024));  // not read from the line yet
+  // Each byte read makes room for the next: every one arrives, in order.
+  EXPECT_EQ(ReadAll(), sent);
+  EXPECT_EQ(ReceiveRing.readPosition, ReceiveRing.writePosition);
+}
+
+TEST(ReceiveRing, AByteThatComesWhenFullIsDropped) {
+  OpenRemote();
+  // A UART that hands on every byte as it comes, full ring or not.
+  SetReceiveBuffer(kBase, nullptr, 0);
   std::string sent = Pattern(1025);
   Receive(sent);
   EXPECT_EQ(ReceiveRing.count, 1024);
+  EXPECT_EQ(SimModem[0].toDoor, "");
   EXPECT_EQ(ReadAll(), sent.substr(0, 1024));
   EXPECT_EQ(ReceiveRing.readPosition, ReceiveRing.writePosition);
   Receive("n");  // room again: the next byte is held

@@ -2,6 +2,7 @@
 #include "tests/e2e/child_io.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,6 +60,23 @@ bool CallerLine::WaitForHangUp(int timeoutMs) {
 
 bool CallerLine::WaitFor(const std::string& text, int timeoutMs, std::size_t from) {
   return ReadUntil(received_, text, from, timeoutMs, [this](int ms) { Drain(ms); });
+}
+
+std::size_t CallerLine::Take(std::size_t count, int timeoutMs) {
+  std::size_t got = 0;
+  long end = NowMs() + timeoutMs;
+  while (got < count && fd_ >= 0) {
+    long left = end - NowMs();
+    pollfd p = {fd_, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    char buf[4096];
+    std::size_t want = count - got < sizeof buf ? count - got : sizeof buf;
+    ssize_t n = read(fd_, buf, want);
+    if (n <= 0) break;
+    received_.append(buf, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
 }
 
 void CallerLine::HangUp() {

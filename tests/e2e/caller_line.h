@@ -24,6 +24,9 @@ class CallerLine {
   // Reads until the caller has received `text` at or after `from` (true), or
   // timeoutMs passes.
   bool WaitFor(const std::string& text, int timeoutMs = 5000, std::size_t from = 0);
+  // A slow reader: takes no more than `count` bytes, for up to timeoutMs;
+  // how many came.
+  std::size_t Take(std::size_t count, int timeoutMs = 1000);
   const std::string& Received() const { return received_; }
   // Socket: reads until the door's end closes the connection (true), or
   // timeoutMs passes.

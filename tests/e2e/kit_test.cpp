@@ -13,6 +13,7 @@
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/case_names.h"
 #include "tests/support/door_sys.h"
 #include "tests/support/drop_file_test.h"
 #include "tests/support/folders.h"

@@ -11,6 +11,7 @@
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/support/board_text.h"
+#include "tests/support/case_names.h"
 #include "tests/support/folders.h"
 
 namespace {

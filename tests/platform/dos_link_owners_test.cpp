@@ -54,7 +54,13 @@ class LinkOwners : public ::testing::TestWithParam<LinkCase> {
 };
 
 // The folder and the name of hop i, and where the walk stands there.
-std::string Folder(std::size_t i) { return "f" + std::to_string(i); }
+std::string Folder(std::size_t i) {
+  // Appended, not "f" + to_string: GCC 12's optimiser takes that for an
+  // overlapping copy.
+  std::string name = "f";
+  name += std::to_string(i);
+  return name;
+}
 std::string WalkedTo(std::size_t hop) {
   std::string path = "f0/";
   for (std::size_t i = 1; i <= hop; ++i) path += "../" + Folder(i) + "/";

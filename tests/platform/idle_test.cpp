@@ -31,4 +31,17 @@ TEST(IdleSleep, AsLongAsTheProgramAllows) {
   EXPECT_NEAR(TestHost.waitTimeouts[0], 55, 1);
 }
 
+TEST(IdleSleep, AFullKeyboardBufferWantsNoKeyUntilOneIsTaken) {
+  TestHostInstall();
+  TestHost.keys = std::string(20, 'k');
+  PcIdle();
+  EXPECT_EQ(TestHost.keys.size(), 5u);  // 15 in the buffer, the rest wait in the host
+  PcIdle();
+  std::uint16_t key;
+  ASSERT_TRUE(BiosKeyRead(key));
+  PcIdle();
+  EXPECT_EQ(TestHost.waitsForKeys, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(TestHost.keys.size(), 4u);
+}
+
 }  // namespace

@@ -235,6 +235,55 @@ TEST(Transmitter, AStalledLineIsWaitedOnForOutput) {
   EXPECT_EQ(PortsWaitLines().write, 0x01);
 }
 
+TEST(Transmitter, ALineThatTookNothingIsTriedOnceMoreAtEachIdleStep) {
+  TestHostInstall();
+  OpenCom1(ForgetfulHandler);
+  SimModem[0].room = 0;
+  SimModem[0].roomUnreported = true;  // no wait says when it has room again
+  PortOut(kCom1, 'x');
+  PcIdle();
+  int attempts = SimModem[0].writeAttempts;
+  for (int i = 0; i < 100; ++i) PcStep();  // service boundaries try nothing
+  EXPECT_EQ(SimModem[0].writeAttempts, attempts);
+  PcIdle();
+  EXPECT_EQ(SimModem[0].writeAttempts, attempts + 1);
+  SimModem[0].room = 5;
+  PcIdle();
+  EXPECT_EQ(SimModem[0].fromDoor, "x");
+  EXPECT_EQ(TestHost.waitTimeouts.back(), 0);  // the room it made wakes the program
+}
+
+// A driver's receive buffer of eight bytes, filled by its handler.
+volatile std::int16_t held = 0;
+
+void BufferingHandler() {
+  PortIn(kCom1 + 2);
+  PortIn(kCom1 + 0);
+  if (held < 8) held = static_cast<std::int16_t>(held + 1);
+  PortOut(0x20, 0x20);
+}
+
+TEST(Receiver, ABurstBeyondTheDriversBufferWaitsOnTheLine) {
+  TestHostInstall();
+  held = 0;
+  OpenCom1(BufferingHandler);
+  SetReceiveBuffer(kCom1, &held, 8);
+  SimModem[0].toDoor = "abcdefghijkl";
+  PcStep();
+  PcStep();
+  EXPECT_EQ(held, 8);
+  EXPECT_EQ(SimModem[0].toDoor, "ijkl");   // not read from the line
+  EXPECT_EQ(PortsWaitLines().read, 0x00);  // nor waited on for input
+  held = 6;                                // the program took two
+  PcStep();
+  EXPECT_EQ(held, 8);
+  EXPECT_EQ(SimModem[0].toDoor, "kl");
+  held = 0;
+  PcStep();
+  EXPECT_EQ(SimModem[0].toDoor, "");
+  EXPECT_EQ(PortsWaitLines().read, 0x01);
+}
+
 TEST(WaysOut, TheLineIsFlushedAndClosedWithDtrAsItWas) {
   TestHostInstall();
   OpenCom1(ForgetfulHandler);

@@ -30,6 +30,10 @@ struct SimModemLine {
   std::string fromDoor;              // every byte the door sent
   std::size_t room = static_cast<std::size_t>(-1);  // bytes the line takes before it stalls
   std::size_t chunk = static_cast<std::size_t>(-1);  // bytes one write takes at the most
+  // A wait never finds the line able to take output, though it may: only a
+  // write finds out (a Unix socket until three quarters of its buffer have
+  // drained).
+  bool roomUnreported = false;
   // The caller hangs up (carrier drops) once the door has sent this many
   // bytes; the line takes no more after that.
   std::size_t hangUpAfter = static_cast<std::size_t>(-1);

@@ -64,8 +64,9 @@ bool KeyboardIsTerminal() { return TestHost.keyboardIsTerminal; }
 
 // The idle step of a test: time moves on to the next tick, or through the
 // whole time-out.
-void TestWait(int timeoutMs, HostWaitLines) {
+void TestWait(int timeoutMs, HostWaitLines lines) {
   TestHost.waitTimeouts.push_back(timeoutMs);
+  TestHost.waitsForKeys.push_back(lines.keys);
   if (TestHost.onWait) TestHost.onWait();
   if (TestHost.waitsSleepThrough) {
     TestHost.nanos += static_cast<std::uint64_t>(timeoutMs) * 1000000u;
@@ -100,11 +101,12 @@ bool TestScrollRows(std::uint8_t bottom) {
   return true;
 }
 
-// A simulated line can take output when it has room for a byte.
+// A simulated line can take output when it has room for a byte, unless it
+// keeps that to itself.
 std::uint8_t TestWritableLines() {
   std::uint8_t lines = 0;
   for (int i = 0; i < 4; ++i) {
-    if (SimModem[i].room != 0) lines = static_cast<std::uint8_t>(lines | (1u << i));
+    if (SimModem[i].room != 0 && !SimModem[i].roomUnreported) lines = static_cast<std::uint8_t>(lines | (1u << i));
   }
   return lines;
 }

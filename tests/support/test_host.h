@@ -38,6 +38,7 @@ struct TestHostState {
   // sleeps its whole time-out instead, as a host on which nothing arrives.
   bool waitsSleepThrough = false;
   std::vector<int> waitTimeouts;    // the time-out each idle step asked for, in ms
+  std::vector<bool> waitsForKeys;   // whether each idle step wanted a local key
   int restores = 0;                 // times the terminals were put back
   std::function<void()> onWait;     // runs at every idle step, before the clock moves
   // Runs at every local screen write with its bytes, before they land.

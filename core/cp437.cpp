@@ -1,5 +1,7 @@
 #include "core/cp437.h"
 
+#include "core/utf8.h"
+
 namespace {
 
 // Unicode code points of code page 437, 80h-FFh.
@@ -75,18 +77,67 @@ std::uint16_t Cp437ControlPicture(std::uint8_t c) {
   return c;
 }
 
-std::size_t Utf8FromCodePoint(std::uint16_t c, std::uint8_t* out) {
+void Cp437ReverseInit(Cp437Reverse& r, const Cp437Table& t) {
+  // Insertion by code point: 128 entries, once.
+  for (std::size_t i = 0; i < 128; ++i) {
+    Utf8Decoder d;
+    Utf8DecoderReset(d);
+    std::uint32_t c = 0;
+    Utf8Step step = Utf8More;
+    for (std::size_t k = 0; k < t.Length[i] && k < 4 && step == Utf8More; ++k) step = Utf8Decode(d, t.Utf8[i][k], c);
+    // An entry that is no one character (iconv gave something odd) is
+    // never found: 0 is looked for below 80h only.
+    const std::uint16_t cp = step == Utf8Character && c >= 0x80 && c <= 0xFFFF ? static_cast<std::uint16_t>(c) : 0;
+    std::size_t at = i;
+    for (; at > 0 && r.CodePoint[at - 1] > cp; --at) {
+      r.CodePoint[at] = r.CodePoint[at - 1];
+      r.Byte[at] = r.Byte[at - 1];
+    }
+    r.CodePoint[at] = cp;
+    r.Byte[at] = static_cast<std::uint8_t>(0x80 + i);
+  }
+}
+
+bool Cp437FromCodePoint(const Cp437Reverse& r, std::uint32_t c, std::uint8_t& byte) {
   if (c < 0x80) {
-    out[0] = static_cast<std::uint8_t>(c);
-    return 1;
+    byte = static_cast<std::uint8_t>(c);
+    return true;
   }
-  if (c < 0x800) {
-    out[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
-    out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-    return 2;
+  std::size_t low = 0;
+  std::size_t high = 128;
+  while (low < high) {
+    std::size_t mid = (low + high) / 2;
+    if (r.CodePoint[mid] < c) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
   }
-  out[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
-  out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
-  out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-  return 3;
+  if (low == 128 || r.CodePoint[low] != c) return false;
+  byte = r.Byte[low];
+  return true;
+}
+
+char Cp437StandIn(std::uint8_t c) {
+  if (c >= 0x20 && c < 0x7F) return static_cast<char>(c);
+  if (c < 0x80) return c == 0 ? ' ' : '?';
+  const std::uint16_t cp = kCp437High[c - 0x80];
+  switch (cp) {
+    case 0x2500:  // light horizontal
+      return '-';
+    case 0x2550:  // double horizontal
+      return '=';
+    case 0x2502:  // light vertical
+    case 0x2551:  // double vertical
+      return '|';
+    case 0x00A0:  // no-break space
+      return ' ';
+    case 0x25A0:  // black square
+      return '#';
+    default:
+      break;
+  }
+  if (cp >= 0x2500 && cp <= 0x257F) return '+';  // corners, tees, crosses
+  if (cp >= 0x2580 && cp <= 0x259F) return '#';  // blocks and shades
+  return '?';
 }

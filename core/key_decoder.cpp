@@ -67,13 +67,6 @@ std::uint16_t PlainKey(std::uint8_t byte) {
 
 constexpr std::uint16_t kBackspace = 0x0E08;
 
-// The code point of one table entry's UTF-8 (two or three bytes).
-std::uint16_t CodePointOf(const std::uint8_t* u, std::uint8_t length) {
-  if (length == 2) return static_cast<std::uint16_t>((u[0] & 0x1F) << 6 | (u[1] & 0x3F));
-  if (length == 3) return static_cast<std::uint16_t>((u[0] & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F));
-  return 0;
-}
-
 // ---------------------------------------------------------- extended keys
 
 constexpr std::uint16_t Extended(std::uint8_t scan) { return static_cast<std::uint16_t>(scan << 8); }
@@ -235,6 +228,101 @@ void AddBuiltIns(KeyDecoder& d) {
   for (const auto& k : kKeypad) AddFormed(d, "O", "", k.final, k.key);
 }
 
+// ------------------------------------------------------ a caller's table
+
+// What the terminals BBS callers have send, as each documents it (plain
+// keys; CSI is ESC [, SS3 is ESC O):
+//
+//   xterm     cursor CSI A-D, or SS3 A-D in application cursor mode; Home
+//             and End CSI H F (SS3 H F); Insert, Delete, PgUp, PgDn CSI 2~
+//             3~ 5~ 6~; F1-F4 SS3 P-S, F5-F12 CSI 15~ 17~-21~ 23~ 24~.
+//   VT220     cursor as xterm; Find, Insert Here, Remove, Select, Prev and
+//             Next Screen CSI 1~-6~; PF1-PF4 SS3 P-S; F6-F20 CSI 17~-34~.
+//   Linux     cursor as xterm; Home, Insert, Delete, End, PgUp, PgDn CSI
+//             1~-6~; F1-F5 CSI [A-E, F6-F12 as xterm; keypad 5 CSI G.
+//   PuTTY     cursor, editing keys and F6-F12 as the Linux console; F1-F5
+//             by its function-key mode: CSI 11~-15~ (ESC[n~, VT400), CSI
+//             [A-E (Linux), SS3 P-S and CSI 15~ (Xterm R6, Xterm 216+),
+//             SS3 P-T (VT100+, which sends SS3 U-[ for F6-F12 too); SCO
+//             mode F1-F12 CSI M-X, Home, End, PgUp, PgDn, Insert CSI H F I
+//             G L; rxvt Home and End CSI H, SS3 w; keypad + in application
+//             mode SS3 l.
+//   SyncTERM  cursor CSI A-D; Home CSI H, End CSI K, PgUp CSI V, PgDn CSI
+//             U, Insert CSI @, Delete DEL, Shift-Tab CSI Z; F1-F12 CSI
+//             11~-15~ 17~-21~ 23~ 24~ (its older versions F1-F5 SS3 P-S, t).
+//
+// With Shift, Alt or Ctrl (m 2-8, xterm's parameter): xterm and PuTTY's
+// Xterm 216+ mode send CSI 1;m A-D H F P-S and CSI n;m ~, SyncTERM its
+// F1-F4 as CSI 11;m~-14;m~; the VT220's F13-F20 and the Linux console's
+// Shift-F3-F10 are CSI 25~-34~. The keypad in application mode, which a
+// door never asks for, sends SS3 p-y, M, j-o, and PuTTY's + SS3 l.
+//
+// Built in already: xterm's, the VT220's, the Linux console's and PuTTY's
+// default keys. Here: the rest, and the sequences whose key differs between
+// two terminals, each given to the terminal a caller more likely has (see
+// KeyDecoderInitCaller in the header).
+struct CallerKey {
+  const char* text;  // after the ESC
+  std::uint16_t key;
+};
+
+constexpr std::uint16_t kKeypadPlus = 0x4E2B;
+constexpr std::size_t kCallerKeysMax = 64;
+
+void AddCallerKeys(KeySequence* table, std::size_t& count) {
+  auto add = [&](const char* text, std::uint16_t key) {
+    std::size_t n = std::strlen(text);
+    if (count >= kCallerKeysMax || n + 1 > kKeySequenceMax) return;
+    KeySequence& e = table[count++];
+    e.Bytes[0] = kEsc;
+    std::memcpy(e.Bytes + 1, text, n);
+    e.Length = static_cast<std::uint8_t>(n + 1);
+    e.Key = key;
+  };
+  const CallerKey keys[] = {
+      // SyncTERM/CTerm's own.
+      {"[K", KeyEditWord(KeyEnd, KeyModNone)},
+      {"[V", KeyEditWord(KeyPgUp, KeyModNone)},
+      {"[U", KeyEditWord(KeyPgDn, KeyModNone)},
+      {"[@", KeyEditWord(KeyIns, KeyModNone)},
+      {"Ot", KeyFunctionWord(5, KeyModNone)},  // not keypad 4
+      // PuTTY's VT100+ function keys.
+      {"OT", KeyFunctionWord(5, KeyModNone)},
+      {"OU", KeyFunctionWord(6, KeyModNone)},
+      {"OV", KeyFunctionWord(7, KeyModNone)},
+      {"OW", KeyFunctionWord(8, KeyModNone)},
+      {"OX", KeyFunctionWord(9, KeyModNone)},
+      {"OY", KeyFunctionWord(10, KeyModNone)},
+      {"OZ", KeyFunctionWord(11, KeyModNone)},
+      {"O[", KeyFunctionWord(12, KeyModNone)},
+      // PuTTY's SCO keys; its F9 and F10 (CSI U, CSI V) are SyncTERM's PgDn
+      // and PgUp, its PgDn (CSI G) the Linux console's keypad 5.
+      {"[M", KeyFunctionWord(1, KeyModNone)},
+      {"[N", KeyFunctionWord(2, KeyModNone)},
+      {"[O", KeyFunctionWord(3, KeyModNone)},
+      {"[P", KeyFunctionWord(4, KeyModNone)},
+      {"[Q", KeyFunctionWord(5, KeyModNone)},
+      {"[R", KeyFunctionWord(6, KeyModNone)},
+      {"[S", KeyFunctionWord(7, KeyModNone)},
+      {"[T", KeyFunctionWord(8, KeyModNone)},
+      {"[W", KeyFunctionWord(11, KeyModNone)},
+      {"[X", KeyFunctionWord(12, KeyModNone)},
+      {"[I", KeyEditWord(KeyPgUp, KeyModNone)},
+      {"[L", KeyEditWord(KeyIns, KeyModNone)},
+      // PuTTY's rxvt End (not keypad 7) and its keypad +.
+      {"Ow", KeyEditWord(KeyEnd, KeyModNone)},
+      {"Ol", kKeypadPlus},
+  };
+  for (const CallerKey& k : keys) add(k.text, k.key);
+  // SyncTERM's F1-F4 with Shift, Alt or Ctrl, in the form of its F5-F12.
+  for (int m = 2; m <= 8; ++m) {
+    for (int f = 1; f <= 4; ++f) {
+      char text[8] = {'[', '1', static_cast<char>('0' + f), ';', static_cast<char>('0' + m), '~', '\0'};
+      add(text, KeyFunctionWord(f, KeyXtermModifier(m)));
+    }
+  }
+}
+
 // --------------------------------------------------------------- decoding
 
 void Emit(KeyDecoder& d, std::uint16_t key) {
@@ -243,47 +331,17 @@ void Emit(KeyDecoder& d, std::uint16_t key) {
   ++d.QueueCount;
 }
 
-// A whole UTF-8 character: its code page 437 byte, or no key.
-void TypeCodePoint(KeyDecoder& d, std::uint32_t c) {
-  if (c < d.Utf8Least) return;  // overlong
-  for (std::size_t i = 0; i < 128; ++i) {
-    if (d.Cp437High[i] == c) {
-      Emit(d, PlainKey(static_cast<std::uint8_t>(0x80 + i)));
-      return;
-    }
-  }
-}
-
-// A byte of UTF-8 text from 80h up; true when it was taken as such.
-bool TypeUtf8(KeyDecoder& d, std::uint8_t b) {
-  if (d.Utf8Need > 0 && (b & 0xC0) == 0x80) {
-    d.Utf8Char = d.Utf8Char << 6 | (b & 0x3Fu);
-    if (--d.Utf8Need == 0) TypeCodePoint(d, d.Utf8Char);
-    return true;
-  }
-  d.Utf8Need = 0;  // a character cut short is dropped
-  if (b < 0x80) return false;
-  if (b >= 0xC0 && b <= 0xDF) {
-    d.Utf8Char = b & 0x1Fu;
-    d.Utf8Need = 1;
-    d.Utf8Least = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    d.Utf8Char = b & 0x0Fu;
-    d.Utf8Need = 2;
-    d.Utf8Least = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    d.Utf8Char = b & 0x07u;
-    d.Utf8Need = 3;
-    d.Utf8Least = 0x10000;
-  }
-  // A continuation byte with no character begun, or F5h-FFh: nothing.
-  return true;
-}
-
 // A byte typed as a key of its own: the PC's Backspace for the terminal's
 // erase bytes, UTF-8 text as code page 437, anything else as it is.
 void TypeByte(KeyDecoder& d, std::uint8_t b) {
-  if (d.Utf8 && TypeUtf8(d, b)) return;
+  if (d.Utf8) {
+    std::uint8_t c;
+    if (!Utf8ToCp437Byte(d.Utf8Text, b, c)) return;
+    if (c >= 0x80) {
+      Emit(d, PlainKey(c));
+      return;
+    }
+  }
   for (std::uint8_t i = 0; i < d.EraseCount; ++i) {
     if (d.EraseBytes[i] == b) {
       Emit(d, kBackspace);
@@ -452,14 +510,19 @@ void KeyDecoderInit(KeyDecoder& d, const KeySequence* terminalKeys, std::size_t 
       if (b != 0 && b != kEsc) d.EraseBytes[d.EraseCount++] = b;
     }
     d.Utf8 = keyboard->Utf8;
-    for (std::size_t i = 0; i < 128; ++i) {
-      d.Cp437High[i] = CodePointOf(keyboard->Cp437.Utf8[i], keyboard->Cp437.Length[i]);
-    }
+    if (d.Utf8) Utf8ToCp437Init(d.Utf8Text, keyboard->Cp437);
   }
   for (std::size_t i = 0; i < count; ++i) {
     AddBytes(d, terminalKeys[i].Bytes, terminalKeys[i].Length, terminalKeys[i].Key);
   }
   AddBuiltIns(d);
+}
+
+void KeyDecoderInitCaller(KeyDecoder& d) {
+  KeySequence keys[kCallerKeysMax];
+  std::size_t count = 0;
+  AddCallerKeys(keys, count);
+  KeyDecoderInit(d, keys, count);
 }
 
 bool KeyDecoderAddSequence(KeyDecoder& d, const char* sequence, std::uint16_t key) {
@@ -478,7 +541,7 @@ void KeyDecoderPush(KeyDecoder& d, std::uint8_t byte, std::uint32_t nowMs) {
     TypeByte(d, byte);
     return;
   }
-  d.Utf8Need = 0;  // an ESC or a sequence's byte cuts a UTF-8 character short
+  Utf8ToCp437Reset(d.Utf8Text);  // an ESC or a sequence's byte cuts a UTF-8 character short
   // Pending is a proper prefix of a table sequence, so there is room; the
   // check keeps it so whatever the table holds.
   if (d.PendingCount >= kKeySequenceMax) Expire(d, nowMs);

@@ -16,7 +16,8 @@
 //   Backspace 0E08h, so a terminal that sends DEL erases; and whether typed
 //   text comes as UTF-8. Then a UTF-8 character is the code page 437 byte
 //   of the same character (e acute, C3 A9, is 82h, scan code 0), and one
-//   the code page lacks, a malformed or an overlong sequence gives no key.
+//   the code page lacks, a malformed or an overlong sequence gives no key
+//   (the shared codec, core/utf8.h).
 //   A character cut short by any other byte is dropped and that byte
 //   decoded as usual. Without that, UTF-8 stays as its bytes.
 // - Function, cursor and editing keys come from a table of {sequence, key}
@@ -62,6 +63,7 @@
 #include <cstdint>
 
 #include "core/cp437.h"
+#include "core/utf8.h"
 
 inline constexpr std::size_t kKeySequenceMax = 16;       // bytes in one table sequence
 inline constexpr std::size_t kKeyTableMax = 512;         // table entries
@@ -107,10 +109,7 @@ struct KeyDecoder {
   std::uint8_t EraseBytes[2];            // typed as the PC's Backspace
   std::uint8_t EraseCount;
   bool Utf8;                             // typed text is UTF-8
-  std::uint16_t Cp437High[128];          // Unicode of code page 437's 80h-FFh
-  std::uint32_t Utf8Char;                // the UTF-8 character being read
-  std::uint32_t Utf8Least;               // the least code point its length may hold
-  std::uint8_t Utf8Need;                 // continuation bytes still to come
+  Utf8ToCp437 Utf8Text;                  // its decoder, to code page 437
 };
 
 // Empties the decoder, sets the default delay and builds the table: the
@@ -119,6 +118,24 @@ struct KeyDecoder {
 // keyboard: what the terminal's keyboard speaks; null: bytes as they are.
 void KeyDecoderInit(KeyDecoder& d, const KeySequence* terminalKeys = nullptr, std::size_t count = 0,
                     const KeyDecoderKeyboard* keyboard = nullptr);
+
+// The decoder of a remote caller's keys. No terminfo names the caller's
+// terminal, so the table is the built-in sequences (xterm, VT220, rxvt, the
+// Linux console) with the keys of the other terminals BBS callers have put
+// first: SyncTERM/CTerm's (End ESC [ K, PgUp ESC [ V, PgDn ESC [ U, Insert
+// ESC [ @, F1-F5 as ESC [ 11~-15~ or, in its older versions, ESC O P-S and
+// ESC O t; its Shift, Alt and Ctrl F1-F4 as ESC [ 11;m~-14;m~) and PuTTY's
+// other function-key modes (VT100+ F5-F12 ESC O T-[, SCO F1-F12 ESC [ M-X,
+// SCO Home, End, PgUp and Insert ESC [ H F I L, rxvt End ESC O w, keypad +
+// in application mode ESC O l). Where one sequence stands for two keys, the
+// key of the terminal a caller more likely has wins: a door never turns the
+// keypad's application mode on, so ESC O t is SyncTERM's F5 and ESC O w
+// PuTTY's End, not keypad 4 and 7; SyncTERM (the BBS callers' own) and every
+// terminal's default keys win over PuTTY's SCO mode (meant for SCO Unix),
+// so ESC [ U and ESC [ V are SyncTERM's PgDn and PgUp, ESC [ Z Shift-Tab and
+// ESC [ G the Linux console's keypad 5 (no key), not SCO's F9, F10,
+// Shift-F2 and PgDn. The full list is the table in key_decoder.cpp.
+void KeyDecoderInitCaller(KeyDecoder& d);
 
 // The key words the table is made of, for whoever builds a terminal's list.
 // Several modifiers at once give one set, in the BIOS order Alt, Ctrl, Shift.

@@ -30,8 +30,11 @@ void PutGlyph(ScreenModel& s) {
   }
   if (s.Column < kLastColumn) {
     ++s.Column;
-  } else {
+  } else if (s.Wrap == ScreenWrapPending) {
     s.WrapPending = true;
+  } else {
+    s.Column = 0;
+    LineFeed(s);
   }
 }
 
@@ -62,9 +65,8 @@ void SaveCursor(ScreenModel& s) {
 
 void RestoreCursor(ScreenModel& s) { MoveTo(s, s.SavedRow, s.SavedColumn); }
 
-// One of ANSI.SYS's sequences, as the parser let it through.
-void Sequence(ScreenModel& s, std::uint8_t final) {
-  const ConsoleParser& p = s.Parser;
+// One of ANSI.SYS's sequences, as parser p let it through.
+void Sequence(ScreenModel& s, std::uint8_t final, const ConsoleParser& p) {
   const unsigned n = ConsoleParamOr(p, 0, 1);
   switch (final) {
     case 'H':  // CUP
@@ -100,8 +102,9 @@ void Sequence(ScreenModel& s, std::uint8_t final) {
   }
 }
 
-void FeedByte(ScreenModel& s, std::uint8_t c) {
-  ConsoleEvent e = ConsoleParse(s.Parser, c);
+}  // namespace
+
+void ScreenModelTake(ScreenModel& s, ConsoleEvent e, const ConsoleParser& p) {
   switch (e.Kind) {
     case ConsoleGlyph:
       PutGlyph(s);
@@ -110,17 +113,30 @@ void FeedByte(ScreenModel& s, std::uint8_t c) {
       Control(s, e.Byte);
       break;
     case ConsoleSequence:
-      Sequence(s, e.Byte);
+      Sequence(s, e.Byte, p);
       break;
     case ConsoleNothing:
       break;
   }
 }
 
-}  // namespace
+void ScreenModelGlyphs(ScreenModel& s, std::size_t count) {
+  while (count > 0) {
+    if (!s.WrapPending && s.Column < kLastColumn) {
+      std::size_t room = kLastColumn - s.Column;
+      std::size_t step = count < room ? count : room;
+      s.Column = static_cast<std::uint8_t>(s.Column + step);
+      count -= step;
+      continue;
+    }
+    PutGlyph(s);
+    --count;
+  }
+}
 
-void ScreenModelReset(ScreenModel& s) {
+void ScreenModelReset(ScreenModel& s, ScreenWrap wrap) {
   s = ScreenModel{};
+  s.Wrap = wrap;
   ConsoleParserReset(s.Parser);
 }
 
@@ -139,7 +155,8 @@ void ScreenModelFeed(ScreenModel& s, const std::uint8_t* bytes, std::size_t n) {
       i += k;
       if (i == n) return;
     }
-    FeedByte(s, bytes[i++]);
+    ScreenModelTake(s, ConsoleParse(s.Parser, bytes[i]), s.Parser);
+    ++i;
   }
 }
 

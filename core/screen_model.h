@@ -6,15 +6,19 @@
 //   10h function 03h returns them in DH and DL) and the one saved cursor
 //   slot; it keeps no characters, so scrolling costs nothing: at the bottom
 //   row the screen moves up and the cursor stays on row 24.
-// - Every glyph advances the cursor. Auto-wrap follows VT100/xterm "pending
-//   wrap": a glyph written in column 79 leaves the cursor on column 79 with
-//   a wrap pending, and the next glyph first moves to column 0 of the next
-//   row (scrolling at row 24) and is written there. Any control or sequence
-//   that moves or places the cursor (CR, LF, BS, HT, CUP, CUU/CUD/CUF/CUB,
-//   restore, clear screen, ScreenModelSetCursor) drops a pending wrap, and
-//   so does the erase CSI K, as on xterm and the Linux console. So a full
-//   row of 80 glyphs on row 24 scrolls only when an 81st follows, and 80
-//   glyphs followed by CR LF give one new line, not two.
+// - Every glyph advances the cursor. At the edge the model wraps as the
+//   PC's BIOS teletype does: a glyph written in column 79 moves the cursor
+//   to column 0 of the next row at once (scrolling at the bottom), so a
+//   row of exactly 80 glyphs followed by CR LF leaves an empty row.
+// - An xterm-like terminal wraps otherwise ("pending wrap", VT100): a glyph
+//   in column 79 leaves the cursor there with a wrap pending, and only the
+//   next glyph moves to the next row first; any control or sequence that
+//   moves or places the cursor (CR, LF, BS, HT, CUP, CUU/CUD/CUF/CUB,
+//   restore, clear screen, ScreenModelSetCursor) and the erase CSI K drop
+//   it. A model reset with ScreenWrapPending follows that rule instead: the
+//   renderer of the terminal's bytes (console_render.h) keeps one, to write
+//   CR LF where the terminal waits at the edge and the PC has moved on, and
+//   a test reads what the terminal makes of those bytes with one.
 // - Which bytes act, which are glyphs and which sequences count are the
 //   PC console's rules (console_parse.h), which the renderer of the
 //   terminal's bytes follows too: CR to column 0; LF one row down
@@ -46,20 +50,34 @@
 inline constexpr std::uint8_t kScreenRows = 25;
 inline constexpr std::uint8_t kScreenColumns = 80;
 
+// How a glyph written in the last column moves the cursor.
+enum ScreenWrap : std::uint8_t {
+  ScreenWrapAtOnce,   // the PC: to the next row at once
+  ScreenWrapPending,  // an xterm-like terminal: when the next glyph comes
+};
+
 struct ScreenModel {
   std::uint8_t Row;          // cursor row, 0-based, 0-24
   std::uint8_t Column;       // cursor column, 0-based, 0-79
-  bool WrapPending;          // a glyph went into column 79; the next one wraps first
+  ScreenWrap Wrap;           // the rule at the edge
+  bool WrapPending;          // ScreenWrapPending: a glyph went into column 79; the next one wraps first
   std::uint8_t SavedRow;     // saved cursor (CSI s), 0-based
   std::uint8_t SavedColumn;
   ConsoleParser Parser;      // where a sequence split across feeds stands
   std::uint8_t ScrollBottom = kScreenRows - 1;  // the last row that scrolls, 0-based
 };
 
-// Row 0, column 0, saved cursor home, no wrap pending, no sequence begun.
-void ScreenModelReset(ScreenModel& s);
+// Row 0, column 0, saved cursor home, no wrap pending, no sequence begun;
+// the PC's wrap unless told.
+void ScreenModelReset(ScreenModel& s, ScreenWrap wrap = ScreenWrapAtOnce);
 // Takes in n bytes written to the screen (bytes may be null when n is 0).
 void ScreenModelFeed(ScreenModel& s, const std::uint8_t* bytes, std::size_t n);
+// Takes count glyphs written in plain text (20h-7Eh, no sequence begun), in
+// steps of whole rows.
+void ScreenModelGlyphs(ScreenModel& s, std::size_t count);
+// Takes one event of a parser the caller keeps (p: the parser that gave it,
+// for a sequence's parameters), for one that parses the bytes itself.
+void ScreenModelTake(ScreenModel& s, ConsoleEvent e, const ConsoleParser& p);
 // The cursor, 0-based (with a wrap pending, still column 79).
 void ScreenModelCursor(const ScreenModel& s, std::uint8_t& row, std::uint8_t& col);
 // Places the cursor (BIOS interrupt 10h function 02h), clamped to the screen;

@@ -1,10 +1,12 @@
-// The local screen's renderer. The first byte picks the terminal (UTF-8 or
-// 8-bit) and the output buffer's size; the rest is rendered whole and in
+// The local screen's renderer. The first byte picks the terminal's
+// character set (UTF-8, ASCII, another before its glyphs come, or no
+// terminal) and the output buffer's size; the rest is rendered whole and in
 // pieces (their lengths taken from the input itself), which must give the
 // same bytes. Whatever comes in, what goes out holds no control but BEL,
-// BS, HT, LF, CR and ESC [ sequences, no byte 80h-9Fh on an 8-bit terminal
-// and no C1 character on a UTF-8 one; and on an 8-bit terminal the cursor
-// model, fed the output, ends where it does fed the input.
+// BS, HT, LF, CR and ESC [ sequences, no byte 80h-9Fh but within UTF-8, no
+// byte from 80h in ASCII and no C1 character in UTF-8; and where each glyph
+// is one byte, an xterm-like terminal's cursor, fed the output, ends where
+// the PC's does fed the input.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,7 +33,8 @@ std::string Render(ConsoleRender& r, const std::uint8_t* in, std::size_t n, std:
   return out;
 }
 
-void CheckOutput(const std::string& out, bool utf8) {
+void CheckOutput(const std::string& out, ConsoleCharset charset) {
+  const bool utf8 = charset == ConsoleCharsetUtf8;
   for (std::size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
     unsigned char next = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
@@ -42,6 +45,9 @@ void CheckOutput(const std::string& out, bool utf8) {
     if (c == 0x7F) FuzzFinding("DEL reached the terminal");
     if (!utf8 && c >= 0x80 && c <= 0x9F) FuzzFinding("a C1 control for an 8-bit terminal");
     if (utf8 && c == 0xC2 && next >= 0x80 && next <= 0x9F) FuzzFinding("a C1 control in UTF-8");
+    if (charset != ConsoleCharsetUtf8 && charset != ConsoleCharsetPc && c >= 0x80) {
+      FuzzFinding("a byte from 80h to an ASCII screen");
+    }
   }
 }
 
@@ -49,8 +55,8 @@ void CheckOutput(const std::string& out, bool utf8) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const bool utf8 = (data[0] & 1) != 0;
-  const std::size_t cap = kConsoleRenderRoom + (data[0] >> 1);
+  const auto charset = static_cast<ConsoleCharset>(data[0] & 3);
+  const std::size_t cap = kConsoleRenderRoom + (data[0] >> 2);
   const std::size_t n = size - 1;
   std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[n == 0 ? 1 : n]);
   for (std::size_t i = 0; i < n; ++i) bytes[i] = data[i + 1];
@@ -58,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Cp437Table table;
   Cp437InitBuiltIn(table);
   ConsoleRender whole;
-  ConsoleRenderInit(whole, utf8, table);
+  ConsoleRenderInit(whole, charset, table);
   std::string once = Render(whole, bytes.get(), n, cap);
-  CheckOutput(once, utf8);
+  CheckOutput(once, charset);
 
   ConsoleRender pieces;
-  ConsoleRenderInit(pieces, utf8, table);
+  ConsoleRenderInit(pieces, charset, table);
   std::string split;
   std::size_t at = 0;
   while (at < n) {
@@ -74,10 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (split != once) FuzzFinding("a split input renders otherwise than the whole one");
 
-  if (!utf8) {
+  if (charset != ConsoleCharsetUtf8) {
+    char settle[2];
+    once.append(settle, ConsoleRenderSettle(whole, settle, sizeof settle));
     ScreenModel pc, terminal;
     ScreenModelReset(pc);
-    ScreenModelReset(terminal);
+    ScreenModelReset(terminal, ScreenWrapPending);
     ScreenModelFeed(pc, bytes.get(), n);
     ScreenModelFeed(terminal, reinterpret_cast<const std::uint8_t*>(once.data()), once.size());
     if (pc.Row != terminal.Row || pc.Column != terminal.Column || pc.WrapPending != terminal.WrapPending ||

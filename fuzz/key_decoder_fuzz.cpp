@@ -40,7 +40,8 @@ void Check(std::uint32_t now) {
   if (d.QueueCount > kKeyQueueMax) FuzzFinding("queued keys over their capacity");
   if (d.QueueHead >= kKeyQueueMax) FuzzFinding("queue head outside the queue");
   if (d.Swallow > KeySwallowFinalOnly) FuzzFinding("swallow state out of range");
-  if (d.Utf8Need > 3 || (!d.Utf8 && d.Utf8Need != 0)) FuzzFinding("a UTF-8 character out of bounds");
+  const Utf8Decoder& text = d.Utf8Text.Decoder;
+  if (text.Need > 3 || (!d.Utf8 && text.Need != 0)) FuzzFinding("a UTF-8 character out of bounds");
   int t = KeyDecoderTimeout(d, now);
   if (t < -1 || t > static_cast<int>(d.DelayMs)) FuzzFinding("escape timeout out of range");
   if ((d.PendingCount != 0 || d.Swallow != KeySwallowNone) && t < 0) {

@@ -23,6 +23,7 @@ void Check(const ScreenModel& s) {
   }
   if (s.Parser.ParamCount > kConsoleMaxParams) FuzzFinding("more parameters kept than there is room for");
   if (s.WrapPending && s.Column != kScreenColumns - 1) FuzzFinding("a wrap pending off column 79");
+  if (s.WrapPending && s.Wrap == ScreenWrapAtOnce) FuzzFinding("a wrap pending on the PC");
   std::uint8_t row, col;
   ScreenModelCursor(s, row, col);
   if (row != s.Row || col != s.Column) FuzzFinding("the cursor read differs");

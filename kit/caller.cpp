@@ -1,5 +1,6 @@
 // The caller as the drop file describes it: start-up's fields from the
-// session, the others read again from the drop file once start-up is over.
+// session, the others read again from the drop file once start-up is over;
+// the caller's terminal as the line serves it.
 #include "core/drop_parse.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"
@@ -12,7 +13,14 @@ namespace {
 
 Caller caller;
 
+// The line's terminal setting, until the line keeps it itself.
+Terminal lineTerminal = Terminal::Pc;
+
 }  // namespace
+
+Terminal KitLineTerminal() { return lineTerminal; }
+
+void KitSetLineTerminal(Terminal terminal) { lineTerminal = terminal; }
 
 void KitStarted() {
   caller.name = std::string(DoorSession.CallerName.View());
@@ -31,6 +39,11 @@ void KitStarted() {
   if (fields.AnsiKnown) caller.ansi = fields.Ansi;
 }
 
-const Caller& TheCaller() { return caller; }
+const Caller& TheCaller() {
+  caller.terminal = KitLineTerminal();
+  return caller;
+}
+
+void SetCallerTerminal(Terminal terminal) { KitSetLineTerminal(terminal); }
 
 }  // namespace quillbox

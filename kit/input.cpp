@@ -46,8 +46,9 @@ constexpr std::uint32_t kTickMs = 55;
 // but a byte like any other, not an extended key.
 constexpr std::uint16_t kNulKeyWord = 0x0300;
 
-// The caller's key decoder, the same table the local keyboard's has (the
-// built-in sequences), set up at its first use.
+// The caller's key decoder: the built-in sequences and the keys of the
+// other terminals BBS callers have (SyncTERM's, PuTTY's modes), set up at
+// its first use.
 struct CallerDecoder {
   bool ready;
   KeyDecoder decoder;
@@ -73,7 +74,7 @@ SysopCatch sysopCatch;
 
 KeyDecoder& Decoder() {
   if (!callerKeys.ready) {
-    KeyDecoderInit(callerKeys.decoder);
+    KeyDecoderInitCaller(callerKeys.decoder);
     KeyDecoderSetDelay(callerKeys.decoder, kCallerEscapeDelayMs + kTickMs);
     callerKeys.ready = true;
   }

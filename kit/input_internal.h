@@ -41,9 +41,11 @@ void KitHoldCallerByte(std::uint8_t byte);
 // waiting; false when none is.
 bool KitCallerByteNow(std::uint8_t& byte);
 
-// The caller's key decoder (the same sequences as the local keyboard's, a
-// 250 ms escape delay, eight of them for a whole sequence): a byte in; the next key out once one is decoded
-// (pending bytes whose delay has passed are typed first); drained empty.
+// The caller's key decoder (the caller's table, KeyDecoderInitCaller: the
+// local keyboard's built-in sequences and SyncTERM's and PuTTY's keys; a
+// 250 ms escape delay, eight of them for a whole sequence): a byte in; the
+// next key out once one is decoded (pending bytes whose delay has passed
+// are typed first); drained empty.
 void KitDecodeCallerByte(std::uint8_t byte);
 bool KitDecodedKey(std::uint16_t& keyWord);
 bool KitDecoderWaiting();

@@ -11,6 +11,14 @@ namespace quillbox {
 // the kit's pieces take what they need from the session (caller.cpp).
 void KitStarted();
 
+// The caller's terminal as the caller's line serves it: what it sends is
+// turned into UTF-8 for a Utf8 terminal, and what comes back into code page
+// 437. The line may learn it late (its detection answers after Start), so
+// TheCaller asks on each call. The seam to the line's setting (caller.cpp):
+// as yet a value of the kit's own, which the line does not apply.
+Terminal KitLineTerminal();
+void KitSetLineTerminal(Terminal terminal);
+
 // Every key the kit hands to the door passes here first (ReadByte, ReadKey,
 // ReadLine): the paging count starts again, output the caller stopped at
 // the "more" prompt flows again, and the status line is brought up to date.

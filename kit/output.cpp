@@ -1,8 +1,12 @@
 // Output: texts of any length to both ends, the "more" prompt, colours and
-// the screen calls, which honour the caller's ANSI flag.
+// the screen calls, which honour the caller's ANSI flag; UTF-8 source text
+// made code page 437.
+#include <cstdint>
 #include <string>
 
+#include "core/cp437.h"
 #include "core/text.h"
+#include "core/utf8.h"
 #include "door/link/caller_output.h"
 #include "door/link/screen.h"
 #include "door/link/serial.h"
@@ -28,6 +32,16 @@ struct PagingRecord {
 PagingRecord Paging;
 
 std::string colorSequence;  // the SGR of the kit's last SetColor; empty after ResetColor
+
+// Code page 437's reverse look-up, from the built-in copy of the code page,
+// made at the first Cp437FromUtf8.
+struct SourceText {
+  bool ready = false;
+  Utf8ToCp437 filter;
+};
+SourceText sourceText;
+
+constexpr char kMissing = '?';
 
 // Lines in a page before the prompt: the caller's page less the prompt's own.
 int PageLines() {
@@ -81,6 +95,36 @@ void Write(std::string_view text) {
 void WriteLine(std::string_view text) {
   Write(text);
   Write("\r\n");
+}
+
+std::string Cp437FromUtf8(std::string_view utf8) {
+  if (!sourceText.ready) {
+    Cp437Table table;
+    Cp437InitBuiltIn(table);
+    Utf8ToCp437Init(sourceText.filter, table);
+    sourceText.ready = true;
+  }
+  Utf8Decoder& d = sourceText.filter.Decoder;
+  Utf8DecoderReset(d);
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    auto byte = static_cast<std::uint8_t>(c);
+    // A character begun that this byte cannot go on with is dropped by the
+    // decoder, which then takes the byte afresh: the dropped one is a '?'.
+    if (d.Need > 0 && (byte < d.Low || byte > d.High)) out += kMissing;
+    std::uint32_t codePoint = 0;
+    Utf8Step step = Utf8Decode(d, byte, codePoint);
+    if (step == Utf8More) continue;
+    std::uint8_t cp437 = 0;
+    if (step == Utf8Character && Cp437FromCodePoint(sourceText.filter.Reverse, codePoint, cp437)) {
+      out += static_cast<char>(cp437);
+    } else {
+      out += kMissing;
+    }
+  }
+  if (d.Need > 0) out += kMissing;  // cut short by the text's end
+  return out;
 }
 
 void SetPaging(bool on, std::string_view prompt) {

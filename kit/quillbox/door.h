@@ -21,9 +21,12 @@
 //   the door asks for it (EnforceTimeLimit, EnableSysopKeys, SetPaging,
 //   KeepStatusLine, SeedRandom...).
 // - One flow of control, no threads, no exceptions. Texts are bytes in code
-//   page 437 (the caller's BBS terminal shows them as a PC would); a text may
-//   hold ANSI sequences, but Color and the screen calls write them for you
-//   and leave them out when the caller has no ANSI.
+//   page 437, one byte a character, both ways and whatever the caller's
+//   terminal: a BBS terminal shows them as a PC would, and for a UTF-8
+//   terminal the line turns them into UTF-8 and what is typed back into code
+//   page 437 (Caller::terminal). Cp437FromUtf8 makes such a text of a UTF-8
+//   literal. A text may hold ANSI sequences, but Color and the screen calls
+//   write them for you and leave them out when the caller has no ANSI.
 // - Built on the kit's lower layer (the door library of QUILLBOX, written
 //   against a small virtual PC), which stays out of this header: no names of
 //   it clash with a door's.
@@ -83,6 +86,12 @@ int ExtraSwitchPosition(char c);
 
 // ------------------------------------------------------------------ caller
 
+// The caller's terminal, as the line speaks to it.
+enum class Terminal : std::uint8_t {
+  Pc,    // a PC's or a BBS terminal: code page 437 bytes as they are
+  Utf8,  // a UTF-8 terminal: the line turns code page 437 into UTF-8 and back
+};
+
 // What the drop file (or the command line) says of the caller. Fields a
 // drop-file kind does not hold keep their defaults; an odd value there never
 // fails start-up.
@@ -98,8 +107,15 @@ struct Caller {
   bool local = true;         // no remote caller: the sysop at the keyboard
   bool ansi = true;          // the caller's terminal takes ANSI (drop file's graphics flag)
   int pageLength = 24;       // the caller's screen lines
+  Terminal terminal = Terminal::Pc;  // the line's setting now: DOOR_TERMINAL, what
+                                     // detection found, or SetCallerTerminal
 };
 const Caller& TheCaller();
+// Serves the caller as a terminal of this kind from now on: what the door
+// wrote before leaves in the old form, what it writes and reads after in
+// the new one. For a door that asks the caller itself. A local door has
+// no caller's line: only the field changes.
+void SetCallerTerminal(Terminal terminal);
 
 // ------------------------------------------------------------------ output
 
@@ -107,6 +123,13 @@ const Caller& TheCaller();
 void Write(std::string_view text);
 // Write, then CR LF.
 void WriteLine(std::string_view text = "");
+// The code page 437 text of UTF-8 text, for Write: a door's literals are
+// UTF-8 in its source file ("Caf\u00e9" is 43 61 66 C3 A9), the code page
+// is what Write takes (43 61 66 82). Each character becomes its byte; one
+// the code page lacks (the pictures of the control characters among them)
+// and each malformed byte or character cut short becomes '?'. ASCII,
+// controls and ANSI sequences stay as they are.
+std::string Cp437FromUtf8(std::string_view utf8);
 
 // The sixteen PC colours, as ANSI.SYS numbers them.
 enum class Color : std::uint8_t {
@@ -136,21 +159,26 @@ void KeepStatusLine(bool on);
 // ------------------------------------------------------------------- input
 
 // Key values ReadKey gives beside plain bytes: the cursor, editing and
-// function keys, from either side, as the PC's key words (scan code << 8).
+// function keys, from either side, as the PC's key words (scan code << 8;
+// the PC's F11 and F12 came later, with scan codes 85h and 86h).
 enum Key : int {
   KeyF1 = 0x3B00, KeyF2 = 0x3C00, KeyF3 = 0x3D00, KeyF4 = 0x3E00, KeyF5 = 0x3F00,
   KeyF6 = 0x4000, KeyF7 = 0x4100, KeyF8 = 0x4200, KeyF9 = 0x4300, KeyF10 = 0x4400,
+  KeyF11 = 0x8500, KeyF12 = 0x8600,
   KeyHome = 0x4700, KeyUp = 0x4800, KeyPageUp = 0x4900, KeyLeft = 0x4B00, KeyRight = 0x4D00,
   KeyEnd = 0x4F00, KeyDown = 0x5000, KeyPageDown = 0x5100, KeyInsert = 0x5200, KeyDelete = 0x5300,
 };
 
 // Waits for a key from the caller or the sysop and gives its byte (Enter is
-// 13; Backspace comes as 8 or 127 from a caller, as 8 from the sysop). The
+// 13; Backspace comes as 8 or 127 from a caller, as 8 from the sysop; a
+// character is its code page 437 byte, from a UTF-8 terminal too). The
 // door's rules apply while it waits (see above).
 std::uint8_t ReadByte();
-// As ReadByte, but the caller's cursor and function keys (ESC [ A, ESC O P,
-// ...; the bytes of one key may come up to 250 ms apart) and the sysop's
-// come as Key values; a lone ESC is 27. Other bytes as ReadByte gives them.
+// As ReadByte, but the caller's cursor and function keys and the sysop's
+// come as Key values: those of xterm, the VT220, the Linux console, PuTTY
+// in each of its modes and SyncTERM (ESC [ A, ESC O P, ESC [ 23~, ESC [ K;
+// the bytes of one key may come up to 250 ms apart); a lone ESC is 27.
+// Other bytes as ReadByte gives them.
 // A sequence the kit does not know is dropped; any sequence ends after 16
 // bytes or 2.4 seconds, and the sysop's keys and the time limit act during
 // it.
@@ -161,14 +189,15 @@ bool KeyWaiting();
 void FlushKeys();
 
 struct LineOptions {
-  std::size_t maxLength = 70;  // characters the line may hold
+  std::size_t maxLength = 70;  // characters (code page 437 bytes) the line may hold
   bool echo = true;            // show what is typed (false: show mask instead)
   char mask = '*';             // shown for each character when echo is off
   bool upperCase = false;      // a to z stored as A to Z
 };
-// Reads a line: printable characters are echoed to both ends up to
-// maxLength, Backspace or DEL erases the last one, Enter ends the line
-// (CR LF is sent); the key wait's rules apply throughout.
+// Reads a line of code page 437 characters, whatever the caller's terminal:
+// printable characters are echoed to both ends up to maxLength, Backspace
+// or DEL erases the last one, Enter ends the line (CR LF is sent); the key
+// wait's rules apply throughout.
 std::string ReadLine(const LineOptions& options = {});
 
 // What the caller's terminal answered: ANSI present (it answered a cursor

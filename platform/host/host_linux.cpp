@@ -64,7 +64,6 @@ struct ConsoleModes {
 };
 ConsoleModes console = {false, {}};
 bool keyboardIsTerminal = false;
-bool screenWantsUtf8 = false;
 bool screenDiscards = false;  // the local screen is /dev/null: nothing to show
 bool keyboardSpeaksUtf8 = false;
 bool keyboardEnded = false;
@@ -189,12 +188,30 @@ bool WriteHomed(const char* bytes, std::size_t count) {
   return WriteScreen(rest.data(), rest.size());
 }
 
-// The terminal is shown what the PC's screen would show
-// (core/console_render.h): code page 437 as UTF-8 on a UTF-8 terminal, and
-// no control or sequence the PC's console would not act on.
+// The sysop's screen, from the door's bytes to the terminal's:
+//
+//   the PC's screen queue (code page 437, ANSI.SYS sequences)
+//     -> the renderer (core/console_render.h): only what the PC's console
+//        acts on; each glyph in the screen's character set; CR LF where
+//        the PC's cursor has wrapped at once after column 80 and the
+//        terminal's waits (before a control or a sequence, and when the
+//        bytes handed over end there)
+//     -> WriteHomed: a home after each clear, as ANSI.SYS does
+//     -> the terminal
+//
+// The character set is the locale's (LC_CTYPE, nl_langinfo(CODESET)),
+// chosen once at start-up: UTF-8 as it is; ASCII (the C locale, which BBS
+// software that clears the environment leaves) with ASCII stand-ins for
+// what it lacks; any other through iconv, with the stand-ins where that
+// charset lacks a character. A screen that is not a terminal gets the PC's
+// own bytes. The tables that need iconv are built at the first byte that
+// needs them, not at start-up. The scrolling rows (LinuxConsoleScrollRows)
+// go to the terminal beside this flow.
 ConsoleRender render;
 bool renderReady = false;
-bool renderHasHostTable = false;  // 80h-FFh as iconv gives them
+bool renderHasHostGlyphs = false;  // the glyphs iconv gives are in place
+ConsoleCharset screenCharset = ConsoleCharsetPc;
+char screenCodeset[64] = "";  // ConsoleCharsetOther: its iconv name
 
 // Code page 437 as the host's iconv has it, built once.
 const Cp437Table& Cp437ForHost() {
@@ -207,28 +224,49 @@ const Cp437Table& Cp437ForHost() {
   return cp437;
 }
 
+// Whether bytes hold a glyph that the built-in start does not show as the
+// host's iconv would: 80h-FFh on a UTF-8 screen; on another charset also
+// the pictures of the C0 bytes and 7Fh (BEL, BS, HT, LF, CR and ESC act).
+bool NeedsHostGlyphs(const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto c = static_cast<std::uint8_t>(bytes[i]);
+    if (c >= 0x80) return true;
+    if (screenCharset == ConsoleCharsetOther && (c == 0x7F || (c > 0 && c < 0x20 && c != 0x07 && c != 0x08 &&
+                                                               c != 0x09 && c != 0x0A && c != 0x0D && c != 0x1B))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void SetHostGlyphs() {
+  renderHasHostGlyphs = true;
+  if (screenCharset == ConsoleCharsetUtf8) {
+    ConsoleRenderSetUtf8Table(render, Cp437ForHost());
+    return;
+  }
+  // A charset iconv cannot convert to keeps the ASCII stand-ins.
+  static ConsoleCharsetGlyphs glyphs;
+  if (Cp437GlyphsInCharset(screenCodeset, Cp437ForHost(), glyphs)) ConsoleRenderSetCharset(render, glyphs);
+}
+
 bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
   // A screen that is /dev/null shows nothing: the bytes need no rendering.
   if (screenFd == kNoConsole || screenDiscards) return true;
   if (!renderReady) {
-    // The code page's own copy until a byte 80h-FFh first comes: building
-    // the host's table (iconv's) costs the start-up a millisecond.
+    // The code page's own copy until a byte that needs iconv first comes:
+    // building the host's table costs the start-up a millisecond.
     static Cp437Table builtIn;
     Cp437InitBuiltIn(builtIn);
-    ConsoleRenderInit(render, screenWantsUtf8, builtIn);
+    ConsoleRenderInit(render, screenCharset, builtIn);
     renderReady = true;
   }
-  if (screenWantsUtf8 && !renderHasHostTable) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (static_cast<std::uint8_t>(bytes[i]) >= 0x80) {
-        ConsoleRenderSetUtf8Table(render, Cp437ForHost());
-        renderHasHostTable = true;
-        break;
-      }
-    }
+  if (!renderHasHostGlyphs && (screenCharset == ConsoleCharsetUtf8 || screenCharset == ConsoleCharsetOther) &&
+      NeedsHostGlyphs(bytes, count)) {
+    SetHostGlyphs();
   }
   // The PC hands over its screen queue (16 KiB) at a time: one write each.
-  static char out[3 * 16384 + kConsoleRenderRoom];
+  static char out[4 * 16384 + kConsoleRenderRoom];
   while (count > 0) {
     std::size_t taken = 0;
     std::size_t n = ConsoleRenderBytes(render, reinterpret_cast<const std::uint8_t*>(bytes), count, out,
@@ -237,7 +275,10 @@ bool LinuxConsoleWrite(const char* bytes, std::size_t count) {
     bytes += taken;
     count -= taken;
   }
-  return true;
+  // The door waits now, or writes the rest later: the terminal's cursor
+  // stands where the PC's does meanwhile.
+  std::size_t n = ConsoleRenderSettle(render, out, sizeof out);
+  return n == 0 || WriteAll(screenFd, out, n);
 }
 
 bool LinuxConsoleScrollRows(std::uint8_t bottom) {
@@ -506,8 +547,19 @@ void SetUpConsole() {
     tcsetattr(keyboardFd, TCSADRAIN, &raw);
   }
   const char* codeset = nl_langinfo(CODESET);
-  bool utf8 = codeset != nullptr && strcmp(codeset, "UTF-8") == 0;
-  screenWantsUtf8 = utf8 && screenFd != kNoConsole && isatty(screenFd) == 1;
+  if (codeset == nullptr) codeset = "";
+  bool utf8 = strcmp(codeset, "UTF-8") == 0;
+  if (screenFd == kNoConsole || isatty(screenFd) != 1) {
+    screenCharset = ConsoleCharsetPc;
+  } else if (utf8) {
+    screenCharset = ConsoleCharsetUtf8;
+  } else if (codeset[0] == '\0' || strcmp(codeset, "ANSI_X3.4-1968") == 0 || strcmp(codeset, "ASCII") == 0 ||
+             strcmp(codeset, "US-ASCII") == 0 || strlen(codeset) >= sizeof screenCodeset) {
+    screenCharset = ConsoleCharsetAscii;
+  } else {
+    screenCharset = ConsoleCharsetOther;
+    memcpy(screenCodeset, codeset, strlen(codeset) + 1);
+  }
   struct stat screen;
   struct stat null;
   screenDiscards = screenFd != kNoConsole && fstat(screenFd, &screen) == 0 && S_ISCHR(screen.st_mode) &&

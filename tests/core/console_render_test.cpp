@@ -1,13 +1,17 @@
 // The local screen's renderer: PC bytes in, terminal bytes out. Transcripts
-// for a UTF-8 terminal and an 8-bit one, splits, and the rule that what
-// reaches the terminal moves its cursor where the cursor model says.
+// for a UTF-8 terminal and for a screen that is no terminal (the PC's
+// bytes), the glyphs of each charset, splits, the edge of the row, and the
+// rule that what reaches the terminal moves its cursor where the PC's
+// cursor goes.
 #include "core/console_render.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/screen_model.h"
+#include "core/utf8.h"
 
 namespace {
 
@@ -17,7 +21,7 @@ struct Transcript {
   const char* what;
   std::string in;
   std::string utf8;   // to a UTF-8 terminal
-  std::string eight;  // to any other
+  std::string eight;  // to a screen that is no terminal: the PC's bytes
 };
 
 const Transcript kTranscripts[] = {
@@ -78,13 +82,15 @@ const Transcript kTranscripts[] = {
     {"a lone ESC at the end shows nothing yet", "ab\x1b", "ab", "ab"},
 };
 
-ConsoleRender MakeRender(bool utf8) {
+ConsoleRender MakeRender(ConsoleCharset charset) {
   Cp437Table table;
   Cp437InitBuiltIn(table);
   ConsoleRender r;
-  ConsoleRenderInit(r, utf8, table);
+  ConsoleRenderInit(r, charset, table);
   return r;
 }
+
+ConsoleRender MakeRender(bool utf8) { return MakeRender(utf8 ? ConsoleCharsetUtf8 : ConsoleCharsetPc); }
 
 std::string Render(ConsoleRender& r, const std::string& in) {
   std::string out;
@@ -164,33 +170,164 @@ TEST(ConsoleRender, PiecesAreNeverSplit) {
   EXPECT_EQ(whole, Render(once, in));
 }
 
-// Fed the terminal's bytes, the cursor model must end where it does when
-// fed the PC's: what the terminal is shown moves its cursor as the model
-// says (on an 8-bit terminal every glyph is one byte, so the model can
-// read the output as it stands).
-TEST(ConsoleRender, TheTerminalsCursorFollowsTheModel) {
-  std::string all;
-  for (const auto& t : kTranscripts) all += t.in + "\x18";  // CAN ends whatever was left open
-  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
-  all += "\x1b[13;40H\x1b[s" + std::string(200, 'x') + "\x1b[u\x1b]0;x\x07y\x1b[2J";
-  ConsoleRender r = MakeRender(false);
-  std::string out = Render(r, all);
+// Fed the terminal's bytes, an xterm-like terminal's cursor (pending wrap)
+// must stand where the PC's does fed the PC's, after every piece: what
+// the terminal is shown moves its cursor as the PC's moves, at the edge of
+// the row too (in ASCII every glyph is one byte, so the model can read the
+// output as it stands).
+TEST(ConsoleRender, TheTerminalsCursorFollowsThePcs) {
+  std::vector<std::string> pieces;
+  for (const auto& t : kTranscripts) pieces.push_back(t.in + "\x18");  // CAN ends whatever was left open
+  std::string every;
+  for (int c = 0; c < 256; ++c) every += static_cast<char>(c);
+  pieces.push_back(every);
+  pieces.push_back("\x1b[13;40H\x1b[s" + std::string(200, 'x'));
+  pieces.push_back("\x1b[u\x1b]0;x\x07y");
+  pieces.push_back("\x1b[1;1H" + std::string(80, '\xcd') + "\r\n" + std::string(79, 'x') + "\r\n");
+  pieces.push_back("\x1b[25;75H" + std::string(6, '\xb0') + "\x1b[25;80H\x1b[sy\x1b[u\x0e");
+  pieces.push_back("\x1b[24;80Hz\tq\x1b[2J");
+  ConsoleRender r = MakeRender(ConsoleCharsetAscii);
   ScreenModel pc, terminal;
   ScreenModelReset(pc);
-  ScreenModelReset(terminal);
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    ScreenModelFeed(pc, reinterpret_cast<const std::uint8_t*>(&all[i]), 1);
+  ScreenModelReset(terminal, ScreenWrapPending);
+  auto follow = [&](const std::string& piece) {
+    std::string out = Render(r, piece);
+    char settle[2];
+    out.append(settle, ConsoleRenderSettle(r, settle, sizeof settle));
+    for (char c : piece) ScreenModelFeed(pc, reinterpret_cast<const std::uint8_t*>(&c), 1);
+    ScreenModelFeed(terminal, reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
+    EXPECT_EQ(pc.Row, terminal.Row) << piece;
+    EXPECT_EQ(pc.Column, terminal.Column) << piece;
+    EXPECT_EQ(pc.SavedRow, terminal.SavedRow) << piece;
+    EXPECT_EQ(pc.SavedColumn, terminal.SavedColumn) << piece;
+  };
+  for (const std::string& piece : pieces) follow(piece);
+  // The status line keeps the bottom row out of the scrolling: the rows
+  // above it scroll at the edge of row 23, and row 24 does not.
+  ScreenModelSetScrollRows(pc, 23);
+  ScreenModelSetScrollRows(terminal, 23);
+  follow("\x1b[24;1H" + std::string(80, 'x') + "\r\nnext" + std::string(150, 'y') + "\b");
+  follow("\x1b[25;1H" + std::string(80, 's') + "\x1b[K" + std::string(90, 't'));
+}
+
+// Column 80 written: the PC's cursor is on the next row, the terminal's
+// waits at the edge. A glyph, BEL or SGR next does the same on both; before
+// anything else CR LF takes the terminal where the PC is, so a stored line
+// of exactly 80 leaves an empty row as on the PC. Text that never stops at
+// the edge is as it was; the CR LF owed when the bytes end comes from
+// ConsoleRenderSettle.
+TEST(ConsoleRender, TheEdgeOfTheRow) {
+  const std::string eighty(80, 'x');
+  const struct {
+    const char* what;
+    std::string in, out;
+    bool owed;  // the bytes end at the edge
+  } cases[] = {
+      {"a line of 80 and CR LF", eighty + "\r\nnext", eighty + "\r\n\r\nnext", false},
+      {"a line of 79 and CR LF", eighty.substr(1) + "\r\nnext", eighty.substr(1) + "\r\nnext", false},
+      {"a line of 100 and CR LF", eighty + "abc\r\n", eighty + "abc\r\n", false},
+      {"a line of 160", eighty + eighty, eighty + eighty, true},
+      {"80, BS", eighty + "\b", eighty + "\r\n\b", false},
+      {"80, EL", eighty + "\x1b[K", eighty + "\r\n\x1b[K", false},
+      {"80, CUP (the PC has scrolled at the bottom)", eighty + "\x1b[5;5H", eighty + "\r\n\x1b[5;5H", false},
+      {"80, a dropped OSC, CR", eighty + "\x1b]0;t\x07\r", eighty + "\r\n\r", false},
+      {"80, BEL and SGR wait with the terminal", eighty + "\a\x1b[31m", eighty + "\a\x1b[31m", true},
+      {"80, SGR, a glyph", eighty + "\x1b[31mz\r", eighty + "\x1b[31mz\r", false},
+      {"a picture and a box at the edge", "\x1b[3;79H\x0e\xcd\n", "\x1b[3;79H\u266b\u2550\r\n\n", false},
+      {"a glyph after CUP to column 80", "\x1b[1;80Hy", "\x1b[1;80Hy", true},
+      {"tab and CUF stop short of the edge", "\x1b[1;75H\t\x1b[9Cy", "\x1b[1;75H\t\x1b[9Cy", true},
+  };
+  for (const auto& c : cases) {
+    ConsoleRender r = MakeRender(ConsoleCharsetUtf8);
+    EXPECT_EQ(Render(r, c.in), c.out) << c.what;
+    char settle[4];
+    EXPECT_EQ(std::string(settle, ConsoleRenderSettle(r, settle, sizeof settle)), c.owed ? "\r\n" : "") << c.what;
+    EXPECT_EQ(ConsoleRenderSettle(r, settle, sizeof settle), 0u) << c.what;
+    for (std::size_t cut = 0; cut <= c.in.size(); ++cut) {
+      ConsoleRender split = MakeRender(ConsoleCharsetUtf8);
+      std::string out = Render(split, c.in.substr(0, cut));
+      out += Render(split, c.in.substr(cut));
+      EXPECT_EQ(out, c.out) << c.what << ", cut at " << cut;
+    }
   }
-  ScreenModelFeed(terminal, reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
-  EXPECT_EQ(pc.Row, terminal.Row);
-  EXPECT_EQ(pc.Column, terminal.Column);
-  EXPECT_EQ(pc.SavedRow, terminal.SavedRow);
-  EXPECT_EQ(pc.SavedColumn, terminal.SavedColumn);
+}
+
+// The glyphs the host's iconv would give, by hand: ISO-8859-1 has the
+// Latin letters, signs and two of the pictures (14h is a pilcrow, 15h a
+// section sign) but no box or block; KOI8-R has boxes and blocks, some of
+// them at 80h-9Fh, which an 8-bit terminal takes as C1 controls.
+ConsoleCharsetGlyphs Latin1() {
+  Cp437Table table;
+  Cp437InitBuiltIn(table);
+  ConsoleCharsetGlyphs g{};
+  for (int c = 0x80; c < 0x100; ++c) {
+    Utf8Decoder d;
+    Utf8DecoderReset(d);
+    std::uint32_t cp = 0;
+    for (std::size_t k = 0; k < table.Length[c - 0x80]; ++k) Utf8Decode(d, table.Utf8[c - 0x80][k], cp);
+    if (cp >= 0xA0 && cp <= 0xFF) {
+      g.Bytes[c][0] = static_cast<std::uint8_t>(cp);
+      g.Length[c] = 1;
+    }
+  }
+  g.Bytes[0x14][0] = 0xB6;
+  g.Bytes[0x15][0] = 0xA7;
+  g.Length[0x14] = g.Length[0x15] = 1;
+  return g;
+}
+
+ConsoleCharsetGlyphs Koi8R() {
+  ConsoleCharsetGlyphs g{};
+  const struct {
+    std::uint8_t pc, koi;
+  } kSome[] = {{0xCD, 0xA0}, {0xC9, 0xA5}, {0xC4, 0x80}, {0xB3, 0x81}, {0xB0, 0x90}, {0xDB, 0x8D}, {0xFB, 0x96}};
+  for (const auto& k : kSome) {
+    g.Bytes[k.pc][0] = k.koi;
+    g.Length[k.pc] = 1;
+  }
+  // A converter that shifts state for a character, or gives a control,
+  // is not taken either.
+  const std::uint8_t shifted[4] = {0x1b, '(', 'B', 'x'};
+  for (std::size_t k = 0; k < 4; ++k) g.Bytes[0xE0][k] = shifted[k];
+  g.Length[0xE0] = 4;
+  g.Bytes[0x01][0] = 0x0e;
+  g.Length[0x01] = 1;
+  return g;
+}
+
+ConsoleRender MakeRender(const ConsoleCharsetGlyphs& glyphs) {
+  ConsoleRender r = MakeRender(ConsoleCharsetOther);
+  ConsoleRenderSetCharset(r, glyphs);
+  return r;
+}
+
+// One text in each character set: a box, a rule, a shade and a block, a
+// face, the pictures ISO-8859-1 has, accented letters, a no-break space,
+// and 9Bh (a cent sign, and CSI to an 8-bit terminal).
+TEST(ConsoleRender, GlyphsInEachCharset) {
+  const std::string in = "\xc9\xcd\xbb\xb3\xc4\xb0\xdb\xdf\xfe|\x01\x14\x15|\x82\xa4\xe1\xfb\xff|\x9b|\xe0.";
+  const struct {
+    const char* charset;
+    ConsoleRender render;
+    std::string out;
+  } cases[] = {
+      {"UTF-8", MakeRender(ConsoleCharsetUtf8),
+       "\u2554\u2550\u2557\u2502\u2500\u2591\u2588\u2580\u25a0|\u263a\u00b6\u00a7|\u00e9\u00f1\u00df\u221a\u00a0|"
+       "\u00a2|\u03b1."},
+      {"ASCII", MakeRender(ConsoleCharsetAscii), "+=+|-####|???|???? |?|?."},
+      {"another charset before its glyphs come", MakeRender(ConsoleCharsetOther), "+=+|-####|???|???? |?|?."},
+      {"ISO-8859-1", MakeRender(Latin1()), "+=+|-####|?\xb6\xa7|\xe9\xf1\xdf?\xa0|\xa2|?."},
+      {"KOI8-R", MakeRender(Koi8R()), "\xa5\xa0+|-####|???|???? |?|?."},
+      {"no terminal: the PC's bytes", MakeRender(ConsoleCharsetPc),
+       "\xc9\xcd\xbb\xb3\xc4\xb0\xdb\xdf\xfe|???|?\xa4\xe1\xfb\xff|?|\xe0."},
+  };
+  for (auto c : cases) EXPECT_EQ(Render(c.render, in), c.out) << c.charset;
 }
 
 // Whatever comes in, no byte 80h-9Fh and no control but BEL BS HT LF CR
-// and ESC [ goes out to an 8-bit terminal; a UTF-8 one gets no C1 control
-// in UTF-8 either.
+// and ESC [ goes out to an 8-bit terminal, even when its charset would put
+// a character there; a UTF-8 one gets no C1 control in UTF-8 either, and
+// an ASCII one no byte from 80h.
 TEST(ConsoleRender, NoControlLeaves) {
   std::string all;
   for (int a = 0; a < 256; ++a) {
@@ -199,16 +336,26 @@ TEST(ConsoleRender, NoControlLeaves) {
       all += static_cast<char>(a);
     }
   }
-  for (bool utf8 : {false, true}) {
-    ConsoleRender r = MakeRender(utf8);
-    std::string out = Render(r, all) + " ";
+  const struct {
+    ConsoleRender render;
+    bool utf8, ascii;
+  } screens[] = {{MakeRender(ConsoleCharsetPc), false, false},
+                 {MakeRender(ConsoleCharsetUtf8), true, false},
+                 {MakeRender(ConsoleCharsetAscii), false, true},
+                 {MakeRender(Koi8R()), false, false}};
+  for (auto screen : screens) {
+    const bool utf8 = screen.utf8;
+    const bool ascii = screen.ascii;
+    std::string out = Render(screen.render, all) + " ";
     for (std::size_t i = 0; i + 1 < out.size(); ++i) {
       unsigned char c = static_cast<unsigned char>(out[i]);
       unsigned char next = static_cast<unsigned char>(out[i + 1]);
       EXPECT_TRUE(c != 0x1b || next == '[') << i;
       EXPECT_TRUE(c >= 0x20 || std::string("\a\b\t\n\r\x1b").find(static_cast<char>(c)) != std::string::npos) << i;
+      EXPECT_TRUE(c != 0x7f) << i;
       EXPECT_TRUE(utf8 || c < 0x80 || c > 0x9f) << i;
       EXPECT_TRUE(!utf8 || c != 0xC2 || next >= 0xA0) << i;
+      EXPECT_TRUE(!ascii || c < 0x80) << i;
     }
   }
 }

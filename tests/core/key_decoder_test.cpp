@@ -137,6 +137,126 @@ TEST(KeyDecoderTest, DecodesBytesAndSequences) {
   }
 }
 
+// A remote caller's decoder: every key of the terminals BBS callers have,
+// by each terminal's own list, and whatever else as the local keyboard's.
+struct CallerCase {
+  const char* terminal;
+  const char* key;
+  std::string bytes;
+  const char* keys;
+};
+
+const CallerCase kCallerCases[] = {
+    {"xterm", "Up", "\x1b[A", "4800"},
+    {"xterm", "Down", "\x1b[B", "5000"},
+    {"xterm", "Right", "\x1b[C", "4D00"},
+    {"xterm", "Left", "\x1b[D", "4B00"},
+    {"xterm", "Up, application cursor", "\x1bOA", "4800"},
+    {"xterm", "Left, application cursor", "\x1bOD", "4B00"},
+    {"xterm", "Home", "\x1b[H", "4700"},
+    {"xterm", "End", "\x1b[F", "4F00"},
+    {"xterm", "Home, application cursor", "\x1bOH", "4700"},
+    {"xterm", "End, application cursor", "\x1bOF", "4F00"},
+    {"xterm", "Insert", "\x1b[2~", "5200"},
+    {"xterm", "Delete", "\x1b[3~", "5300"},
+    {"xterm", "PgUp", "\x1b[5~", "4900"},
+    {"xterm", "PgDn", "\x1b[6~", "5100"},
+    {"xterm", "F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", "3B00 3C00 3D00 3E00"},
+    {"xterm", "F5-F10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", "3F00 4000 4100 4200 4300 4400"},
+    {"xterm", "F11, F12", "\x1b[23~\x1b[24~", "8500 8600"},
+    {"xterm", "Shift-F1, Ctrl-F12", "\x1b[1;2P\x1b[24;5~", "5400 8A00"},
+    {"xterm", "Ctrl-Left", "\x1b[1;5D", "7300"},
+    {"xterm", "Shift-Tab", "\x1b[Z", "0F00"},
+
+    {"VT220", "Find, Select", "\x1b[1~\x1b[4~", "4700 4F00"},
+    {"VT220", "Insert Here, Remove", "\x1b[2~\x1b[3~", "5200 5300"},
+    {"VT220", "Prev Screen, Next Screen", "\x1b[5~\x1b[6~", "4900 5100"},
+    {"VT220", "PF1-PF4", "\x1bOP\x1bOQ\x1bOR\x1bOS", "3B00 3C00 3D00 3E00"},
+    {"VT220", "F6-F10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", "4000 4100 4200 4300 4400"},
+    {"VT220", "F11, F12", "\x1b[23~\x1b[24~", "8500 8600"},
+    {"VT220", "F13, F20 as Shift-F3, Shift-F10", "\x1b[25~\x1b[34~", "5600 5D00"},
+    {"VT220", "keypad 0, 9, application mode", "\x1bOp\x1bOy", "5230 4939"},
+    {"VT220", "keypad Enter, application mode", "\x1bOM", "1C0D"},
+
+    {"Linux console", "F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", "3B00 3C00 3D00 3E00 3F00"},
+    {"Linux console", "F6, F12", "\x1b[17~\x1b[24~", "4000 8600"},
+    {"Linux console", "Home, End", "\x1b[1~\x1b[4~", "4700 4F00"},
+    {"Linux console", "Shift-F1 as F11", "\x1b[23~", "8500"},
+    {"Linux console", "keypad 5 is no key", "\x1b[Gq", "1071"},
+
+    {"PuTTY ESC[n~", "F1-F4", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", "3B00 3C00 3D00 3E00"},
+    {"PuTTY ESC[n~", "F5, F12", "\x1b[15~\x1b[24~", "3F00 8600"},
+    {"PuTTY Linux", "F1, F5", "\x1b[[A\x1b[[E", "3B00 3F00"},
+    {"PuTTY Xterm R6", "F1, F4", "\x1bOP\x1bOS", "3B00 3E00"},
+    {"PuTTY VT100+", "F5-F8", "\x1bOT\x1bOU\x1bOV\x1bOW", "3F00 4000 4100 4200"},
+    {"PuTTY VT100+", "F9-F12", "\x1bOX\x1bOY\x1bOZ\x1bO[", "4300 4400 8500 8600"},
+    {"PuTTY SCO", "F1-F4", "\x1b[M\x1b[N\x1b[O\x1b[P", "3B00 3C00 3D00 3E00"},
+    {"PuTTY SCO", "F5-F8", "\x1b[Q\x1b[R\x1b[S\x1b[T", "3F00 4000 4100 4200"},
+    {"PuTTY SCO", "F11, F12", "\x1b[W\x1b[X", "8500 8600"},
+    {"PuTTY SCO", "Home, End", "\x1b[H\x1b[F", "4700 4F00"},
+    {"PuTTY SCO", "PgUp, Insert", "\x1b[I\x1b[L", "4900 5200"},
+    {"PuTTY", "Home, End", "\x1b[1~\x1b[4~", "4700 4F00"},
+    {"PuTTY rxvt", "Home, End", "\x1b[H\x1bOw", "4700 4F00"},
+    {"PuTTY Xterm 216+", "Alt-F5, Ctrl-Up", "\x1b[15;3~\x1b[1;5A", "6C00 8D00"},
+    {"PuTTY", "keypad +, application mode", "\x1bOl", "4E2B"},
+
+    {"SyncTERM", "Up, Down, Right, Left", "\x1b[A\x1b[B\x1b[C\x1b[D", "4800 5000 4D00 4B00"},
+    {"SyncTERM", "Home", "\x1b[H", "4700"},
+    {"SyncTERM", "End", "\x1b[K", "4F00"},
+    {"SyncTERM", "PgUp", "\x1b[V", "4900"},
+    {"SyncTERM", "PgDn", "\x1b[U", "5100"},
+    {"SyncTERM", "Insert", "\x1b[@", "5200"},
+    {"SyncTERM", "Delete, Backspace", "\x7f\x08", "0E7F 0E08"},
+    {"SyncTERM", "Back Tab", "\x1b[Z", "0F00"},
+    {"SyncTERM", "F1-F5", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", "3B00 3C00 3D00 3E00 3F00"},
+    {"SyncTERM", "F6-F10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", "4000 4100 4200 4300 4400"},
+    {"SyncTERM", "F11, F12", "\x1b[23~\x1b[24~", "8500 8600"},
+    {"SyncTERM, older", "F1-F5", "\x1bOP\x1bOQ\x1bOR\x1bOS\x1bOt", "3B00 3C00 3D00 3E00 3F00"},
+    {"SyncTERM", "Shift-F1, Alt-F2, Ctrl-F4", "\x1b[11;2~\x1b[12;3~\x1b[14;5~", "5400 6900 6100"},
+    {"SyncTERM", "Shift-F5, Alt-F10, Ctrl-F12", "\x1b[15;2~\x1b[21;3~\x1b[24;5~", "5800 7100 8A00"},
+};
+
+TEST(KeyDecoderCallerTest, KnowsEveryKeyOfTheTerminalsCallersHave) {
+  KeyDecoderInitCaller(decoder);
+  for (const CallerCase& c : kCallerCases) {
+    EXPECT_EQ(Decode(decoder, c.bytes), c.keys) << c.terminal << " " << c.key;
+  }
+}
+
+// One sequence, two keys: the caller's decoder takes the terminal a caller
+// more likely has; the local keyboard keeps the built-in meaning.
+TEST(KeyDecoderCallerTest, SettlesSequencesThatMeanTwoKeys) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* caller;
+    const char* local;
+  } cases[] = {
+      {"SyncTERM F5, not keypad 4 in application mode", "\x1bOt", "3F00", "4B34"},
+      {"PuTTY rxvt End, not keypad 7 in application mode", "\x1bOw", "4F00", "4737"},
+      {"SyncTERM End, which no other terminal sends", "\x1b[K", "4F00", ""},
+      {"SyncTERM PgDn, not PuTTY SCO F9", "\x1b[U", "5100", ""},
+      {"SyncTERM PgUp, not PuTTY SCO F10", "\x1b[V", "4900", ""},
+      {"Shift-Tab, not PuTTY SCO Shift-F2", "\x1b[Z", "0F00", "0F00"},
+      {"the Linux console's keypad 5, not PuTTY SCO PgDn", "\x1b[G", "", ""},
+  };
+  for (const auto& c : cases) {
+    KeyDecoderInitCaller(decoder);
+    EXPECT_EQ(Decode(decoder, c.bytes), c.caller) << c.name;
+    KeyDecoderInit(decoder);
+    EXPECT_EQ(Decode(decoder, c.bytes), c.local) << c.name;
+  }
+}
+
+// Everything else the caller's decoder reads as the local keyboard's does.
+TEST(KeyDecoderCallerTest, OtherwiseDecodesAsTheLocalKeyboard) {
+  KeyDecoderInitCaller(decoder);
+  for (const Case& c : kCases) {
+    if (c.bytes == "\x1bOw") continue;  // settled above
+    EXPECT_EQ(Decode(decoder, c.bytes), c.keys) << c.name;
+  }
+}
+
 // The same sequences arriving one byte at a time, each before the delay is out.
 TEST(KeyDecoderTest, SequencesSplitAcrossPushes) {
   KeyDecoderInit(decoder);

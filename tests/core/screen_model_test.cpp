@@ -34,22 +34,8 @@ const Transcript kTranscripts[] = {
     {"CR LF at row 24 scrolls, cursor stays", kRow25 + "Last\r\n", 24, 0},
     {"LF at row 24 keeps the column", kRow25 + "abc\n\n\n", 24, 3},
     {"25 CR LF from home end on row 24", [] { std::string s; for (int i = 0; i < 30; ++i) s += "x\r\n"; return s; }(), 24, 0},
-    // Auto-wrap with the wrap pending after column 79.
+    // The wrap at the edge (both rules: kWraps below).
     {"79 glyphs", Repeat('x', 79), 0, 79},
-    {"80 glyphs: column 79, wrap pending", Repeat('x', 80), 0, 79},
-    {"81st glyph wraps", Repeat('x', 81), 1, 1},
-    {"160 glyphs", Repeat('x', 160), 1, 79},
-    {"wrap pending then CR LF is one line", Repeat('x', 80) + "\r\n", 1, 0},
-    {"wrap pending then CR", Repeat('x', 80) + "\r", 0, 0},
-    {"wrap pending then LF", Repeat('x', 80) + "\n", 1, 79},
-    {"LF drops the wrap: next glyph overwrites 79", Repeat('x', 80) + "\ny", 1, 79},
-    {"wrap pending then BS", Repeat('x', 80) + "\b", 0, 78},
-    {"wrap pending then BEL keeps it", Repeat('x', 80) + "\x07y", 1, 1},
-    {"wrap pending then SGR keeps it", Repeat('x', 80) + "\x1b[1;33my", 1, 1},
-    {"wrap pending then EL drops it", Repeat('x', 80) + "\x1b[Ky", 0, 79},
-    {"wrap pending survives save", Repeat('x', 80) + "\x1b[sy", 1, 1},
-    {"80 glyphs on row 24 do not scroll yet", kRow25 + Repeat('x', 80), 24, 79},
-    {"81 glyphs on row 24 scroll", kRow25 + Repeat('x', 81), 24, 1},
     {"wrap from row 23 to 24", "\x1b[24;1H" + Repeat('x', 81), 24, 1},
     // BS.
     {"BS one left", "abc\b", 0, 2},
@@ -74,7 +60,6 @@ const Transcript kTranscripts[] = {
     {"CUP 257 does not wrap to row 0", "\x1b[257;257H", 24, 79},
     {"CUP huge numbers saturate", "\x1b[4294967297;99999999999H", 24, 79},
     {"CUP extra parameters ignored", "\x1b[3;4;5;6H", 2, 3},
-    {"CUP drops a wrap pending", Repeat('x', 80) + "\x1b[1;80Hy", 0, 79},
     // Relative moves.
     {"CUU", kMid + "\x1b[3A", 7, 10},
     {"CUD", kMid + "\x1b[3B", 13, 10},
@@ -93,7 +78,6 @@ const Transcript kTranscripts[] = {
     {"restore without a save homes", kMid + "\x1b[u", 0, 0},
     {"second save overwrites the first", "\x1b[2;2H\x1b[s\x1b[3;3H\x1b[s\x1b[9;9H\x1b[u", 2, 2},
     {"restore leaves the slot", "\x1b[2;2H\x1b[s\x1b[9;9H\x1b[u\x1b[9;9H\x1b[u", 1, 1},
-    {"restore drops a wrap pending", "\x1b[1;80H\x1b[s" + Repeat('x', 2) + "\x1b[uy", 0, 79},
     {"status line round trip", "\x1b[12;7H\x1b[s\x1b[25;1H" + Repeat('s', 79) + "\x1b[u", 11, 6},
     // Clear screen and erases.
     {"CSI 2J homes (ANSI.SYS)", kMid + "\x1b[2J", 0, 0},
@@ -126,6 +110,35 @@ const Transcript kTranscripts[] = {
     {"ESC ESC [", "\x1b\x1b[3;3H", 2, 2},
     {"high byte ends a CSI without effect", "\x1b[5\xcdH", 0, 1},
     {"high byte after ESC is consumed", "\x1b\xcdH", 0, 1},
+};
+
+// A glyph in column 79: the PC moves to the next row at once (scrolling at
+// the bottom); an xterm-like terminal leaves a wrap pending, which the next
+// glyph takes and a move drops.
+struct WrapCase {
+  const char* what;
+  std::string bytes;
+  int pcRow, pcCol;      // the PC's BIOS cursor
+  int termRow, termCol;  // an xterm-like terminal's
+};
+
+const WrapCase kWraps[] = {
+    {"80 glyphs", Repeat('x', 80), 1, 0, 0, 79},
+    {"81 glyphs", Repeat('x', 81), 1, 1, 1, 1},
+    {"160 glyphs", Repeat('x', 160), 2, 0, 1, 79},
+    {"80 then CR LF: an empty row on the PC", Repeat('x', 80) + "\r\n", 2, 0, 1, 0},
+    {"80 then CR", Repeat('x', 80) + "\r", 1, 0, 0, 0},
+    {"80 then LF", Repeat('x', 80) + "\n", 2, 0, 1, 79},
+    {"80, LF, a glyph", Repeat('x', 80) + "\ny", 2, 1, 1, 79},
+    {"80 then BS", Repeat('x', 80) + "\b", 1, 0, 0, 78},
+    {"80, BEL, a glyph", Repeat('x', 80) + "\x07y", 1, 1, 1, 1},
+    {"80, SGR, a glyph", Repeat('x', 80) + "\x1b[1;33my", 1, 1, 1, 1},
+    {"80, EL, a glyph", Repeat('x', 80) + "\x1b[Ky", 1, 1, 0, 79},
+    {"80, save, a glyph", Repeat('x', 80) + "\x1b[sy", 1, 1, 1, 1},
+    {"80 on row 24 scroll on the PC", kRow25 + Repeat('x', 80), 24, 0, 24, 79},
+    {"81 on row 24", kRow25 + Repeat('x', 81), 24, 1, 24, 1},
+    {"CUP to column 79, a glyph", Repeat('x', 80) + "\x1b[1;80Hy", 1, 0, 0, 79},
+    {"restore to column 79, a glyph", "\x1b[1;80H\x1b[s" + Repeat('x', 2) + "\x1b[uy", 1, 0, 0, 79},
 };
 
 void FeedString(ScreenModel& s, const std::string& bytes) {
@@ -162,6 +175,25 @@ TEST(ScreenModel, TranscriptsByteByByte) {
   }
 }
 
+TEST(ScreenModel, WrapAtTheEdge) {
+  for (const auto& w : kWraps) {
+    ScreenModel pc, terminal;
+    ScreenModelReset(pc);
+    ScreenModelReset(terminal, ScreenWrapPending);
+    FeedString(pc, w.bytes);
+    FeedString(terminal, w.bytes);
+    ExpectCursor(pc, w.pcRow, w.pcCol, std::string("PC: ") + w.what);
+    ExpectCursor(terminal, w.termRow, w.termCol, std::string("terminal: ") + w.what);
+    ScreenModel bytewise;
+    ScreenModelReset(bytewise);
+    for (char c : w.bytes) {
+      const auto b = static_cast<std::uint8_t>(c);
+      ScreenModelFeed(bytewise, &b, 1);
+    }
+    ExpectCursor(bytewise, w.pcRow, w.pcCol, std::string("PC, a byte at a time: ") + w.what);
+  }
+}
+
 TEST(ScreenModel, SplitAtEveryPoint) {
   const std::string bytes = "\x1b[12;34H\x1b[s" + Repeat('x', 50) + "\x1b[3A\x1b[u\x1b[2C";
   for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
@@ -185,7 +217,7 @@ TEST(ScreenModel, ResetForgetsEverything) {
   ExpectCursor(s, 0, 0, "saved cursor forgotten");
 }
 
-TEST(ScreenModel, SetCursorClampsAndDropsPendingWrap) {
+TEST(ScreenModel, SetCursorClamps) {
   struct Case { int row, col, wantRow, wantCol; };
   const Case cases[] = {{0, 0, 0, 0}, {24, 79, 24, 79}, {25, 80, 24, 79}, {255, 255, 24, 79}, {3, 200, 3, 79}};
   for (const auto& c : cases) {
@@ -195,11 +227,11 @@ TEST(ScreenModel, SetCursorClampsAndDropsPendingWrap) {
     ExpectCursor(s, c.wantRow, c.wantCol, "set " + std::to_string(c.row) + "," + std::to_string(c.col));
   }
   ScreenModel s;
-  ScreenModelReset(s);
+  ScreenModelReset(s, ScreenWrapPending);
   FeedString(s, Repeat('x', 80));
   ScreenModelSetCursor(s, 0, 79);
   FeedString(s, "y");
-  ExpectCursor(s, 0, 79, "no wrap after set");
+  ExpectCursor(s, 0, 79, "a set drops a terminal's pending wrap");
 }
 
 // With the bottom row kept out of the scrolling, line feeds and wraps on

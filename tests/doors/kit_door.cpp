@@ -39,6 +39,15 @@ void ShowScreenCalls() {
   quillbox::WriteLine(std::string(600, 'x') + "end");
 }
 
+// Text written as UTF-8 in this source file, through Cp437FromUtf8: a
+// frame, accented letters, and a sign code page 437 lacks. Then the
+// caller's terminal as the line serves it.
+void ShowText() {
+  quillbox::WriteLine(quillbox::Cp437FromUtf8("\u2554\u2550\u2557 Caf\u00e9, na\u00efve, 5 \u20ac"));
+  bool utf8 = quillbox::TheCaller().terminal == quillbox::Terminal::Utf8;
+  quillbox::WriteLine(std::string("terminal=") + (utf8 ? "utf8" : "pc"));
+}
+
 // A page and more of numbered lines, then a question after them.
 void ShowPaging() {
   quillbox::SetPaging(true);
@@ -71,6 +80,8 @@ int main(int argc, char** argv) {
     ShowCaller();
   } else if (show == "screen") {
     ShowScreenCalls();
+  } else if (show == "text") {
+    ShowText();
   } else if (show == "paging") {
     ShowPaging();
   } else if (show.rfind("random", 0) == 0) {

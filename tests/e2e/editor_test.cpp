@@ -21,7 +21,7 @@ TEST(Editor, WrappingThoughtOnTheLocalScreen) {
   PtySession door({folder.path(), {}, {}, false});
   ASSERT_TRUE(door.WaitFor("Leave A Thought Or Comment For The Next Caller? [y/N]: ")) << door.Screen();
   door.Type("y");
-  const std::string rule(70, '\xCD');
+  const std::string rule(70, '=');  // the rule of CDh, as the C locale's ASCII shows it
   ASSERT_TRUE(door.WaitFor(rule + "\r\n")) << door.Screen();
   EXPECT_NE(door.Screen().find("Yes!\r\n\x1b[2J"), std::string::npos);  // the entry screen is cleared
 

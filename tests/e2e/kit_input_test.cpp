@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
+#include "kit/quillbox/door.h"  // the key values, as a door names them
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/support/folders.h"
@@ -94,6 +96,49 @@ long EndlessSequenceUntil(CallerLine& caller, const std::string& text, long ms,
 }
 
 class KitDoorLine : public ::testing::TestWithParam<CallerLine::Kind> {};
+
+// Each terminal's keys as its caller types them, one key at a time: the
+// values of the kit's header.
+TEST_P(KitDoorLine, ReadsTheKeysOfSyncTermXtermAndTheVt220) {
+  const struct {
+    const char* name;
+    const char* bytes;
+    int key;
+  } keys[] = {
+      {"SyncTERM End", "\x1b[K", quillbox::KeyEnd},
+      {"SyncTERM PgUp", "\x1b[V", quillbox::KeyPageUp},
+      {"SyncTERM PgDn", "\x1b[U", quillbox::KeyPageDown},
+      {"SyncTERM Insert", "\x1b[@", quillbox::KeyInsert},
+      {"SyncTERM Home", "\x1b[H", quillbox::KeyHome},
+      {"SyncTERM F1", "\x1b[11~", quillbox::KeyF1},
+      {"older SyncTERM F5", "\x1bOt", quillbox::KeyF5},
+      {"SyncTERM F11", "\x1b[23~", quillbox::KeyF11},
+      {"xterm Down", "\x1b[B", quillbox::KeyDown},
+      {"xterm Left, application cursor", "\x1bOD", quillbox::KeyLeft},
+      {"xterm End", "\x1b[F", quillbox::KeyEnd},
+      {"xterm F4", "\x1bOS", quillbox::KeyF4},
+      {"xterm F12", "\x1b[24~", quillbox::KeyF12},
+      {"VT220 Find", "\x1b[1~", quillbox::KeyHome},
+      {"VT220 Remove", "\x1b[3~", quillbox::KeyDelete},
+      {"VT220 Next Screen", "\x1b[6~", quillbox::KeyPageDown},
+      {"VT220 F10", "\x1b[21~", quillbox::KeyF10},
+  };
+  TempFolder folder;
+  CallerLine caller(GetParam());
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false, KIT_INPUT_DOOR_BINARY});
+  caller.DoorStarted();
+  ASSERT_TRUE(caller.WaitFor("ready\r\n")) << caller.Received() << door.Screen();
+  for (const auto& k : keys) {
+    std::size_t from = caller.Received().size();
+    caller.Send(k.bytes);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "key %04X\r\n", k.key);
+    EXPECT_TRUE(caller.WaitFor(expected, 5000, from)) << k.name << ": " << caller.Received().substr(from);
+  }
+  caller.Send("q");
+  EXPECT_TRUE(caller.WaitFor("goodbye Normal\r\n")) << caller.Received();
+  EXPECT_EQ(door.Wait(), 0);
+}
 
 TEST_P(KitDoorLine, TheSysopsF10ActsInTheMiddleOfAnEndlessSequence) {
   TempFolder folder;

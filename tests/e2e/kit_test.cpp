@@ -162,6 +162,27 @@ TEST(ScreenCalls, SendPlainTextToACallerWithoutAnsi) {
   EXPECT_EQ(door.Wait(), 0);
 }
 
+// -------------------------------------------------------------- UTF-8 text
+
+// The door's UTF-8 literals, made code page 437: so the caller's BBS
+// terminal gets them, and the sysop's UTF-8 terminal shows them as written.
+TEST(SourceText, ReachesTheCallerInCodePage437) {
+  TempFolder folder;
+  CallerLine caller(CallerLine::Socket);
+  DoorOptions options = KitDoor(folder, "text", {"/C:1", "/N:Jane_Doe"}, {caller.DoorEnv()});
+  options.utf8 = true;
+  PtySession door(options);
+  caller.DoorStarted();
+  ASSERT_TRUE(caller.WaitFor("press a key")) << caller.Received();
+  EXPECT_EQ(caller.Received(), "\xc9\xcd\xbb Caf\x82, na\x8bve, 5 ?\r\nterminal=pc\r\npress a key\r\n");
+  ASSERT_TRUE(door.WaitFor("press a key"));
+  EXPECT_NE(door.Screen().find("\u2554\u2550\u2557 Caf\u00e9, na\u00efve, 5 ?\r\n"), std::string::npos)
+      << door.Screen();
+  WaitUntilDoorIdle(door.Pid());
+  caller.Send("x");
+  EXPECT_EQ(door.Wait(), 0);
+}
+
 // ------------------------------------------------------------------ paging
 
 std::string Lines(int first, int last) {

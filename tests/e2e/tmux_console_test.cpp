@@ -3,7 +3,7 @@
 // writes allowed (set-clipboard on), and the test reads the pane, its
 // title and tmux's paste buffers. A thought file that would set the title,
 // write the clipboard or shift the character set does none of it; the
-// caller still gets every byte of it.
+// caller still gets every byte of it. The screen wraps as a PC's does.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +153,25 @@ TEST_P(TmuxConsole, AHostileThoughtWorksNothingButColour) {
 
 INSTANTIATE_TEST_SUITE_P(Locales, TmuxConsole, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Utf8" : "C"; });
+
+// A stored line of exactly 80 characters: the PC's cursor wraps at once
+// after column 80, so the line end after it leaves an empty row, in either
+// locale; a line of 79 leaves none.
+TEST_P(TmuxConsole, ALineOfEightyLeavesAnEmptyRow) {
+  const bool utf8 = GetParam();
+  TempFolder folder;
+  std::string eighty;
+  for (int i = 0; i < 8; ++i) eighty += "0123456789";
+  folder.Write("QUILLBOX.THT", "A Word Of Wisdom From Ada\r\n" + eighty + "\r\nafter\r\n" + eighty.substr(1) +
+                                   "\r\nlast\r\n");
+  TmuxPane pane(folder, utf8, {}, {});
+  ASSERT_TRUE(pane.WaitFor("Leave A Thought")) << pane.Capture();
+  std::string screen = pane.Capture();
+  EXPECT_NE(screen.find("\n" + eighty + "\n\nafter\n" + eighty.substr(1) + "\nlast\n"), std::string::npos)
+      << screen;
+  pane.Keys({"n"});
+  EXPECT_EQ(pane.WaitForExit(), 0) << pane.Capture();
+}
 
 // The sysop types in the editor: tmux's BSpace (DEL, as the pane's
 // terminal sends it) erases, and e acute typed in UTF-8 is stored as the

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "tests/e2e/bbs_door.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/support/board_text.h"
 #include "tests/support/case_names.h"
@@ -148,6 +149,36 @@ TEST(PipedKeyboard, EndOfInputIsReportedNotWaitedOn) {
   std::string output;
   EXPECT_EQ(RunWithPipedKeys(folder.path(), "x", output), 3);
   EXPECT_NE(output.find("QUILLBOX: the local keyboard has closed"), std::string::npos);
+}
+
+// Under LANG=C (a BBS that clears the environment) the sysop's terminal
+// gets ASCII alone: the stored thought's boxes, shades and letters, the
+// editor's rule and a high byte typed at the keyboard are their stand-ins,
+// and the thought is stored as code page 437 all the same. Every byte the
+// terminal got is looked at.
+TEST(Screen, AsciiAloneUnderTheCLocale) {
+  TempFolder folder;
+  folder.Write("QUILLBOX.THT", "A Word Of Wisdom From Ada\r\n \r\n\xc9\xcd\xcd\xbb caf\x82 \xb0\xb1\xb2\xdb "
+                               "\x9b[31m \x01 \xe0\xff!\r\n");
+  PtySession door({folder.path(), {}, {}, false});
+  ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Screen();
+  EXPECT_NE(door.Screen().find("+==+ caf? #### ?[31m ? ? !\r\n"), std::string::npos) << door.Screen();
+  door.Type("y");
+  ASSERT_TRUE(door.WaitFor(std::string(70, '=') + "\r\n")) << door.Screen();
+  WaitUntilDoorIdle(door.Pid());
+  door.Type("na\x8bve\r");
+  ASSERT_TRUE(door.WaitFor("na?ve\r\n")) << door.Screen();
+  WaitUntilDoorIdle(door.Pid());
+  door.Type("\r");
+  ASSERT_TRUE(door.WaitFor(kCommand)) << door.Screen();
+  WaitUntilDoorIdle(door.Pid());
+  door.Type("s");
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), "A Word Of Wisdom From Sysop\r\n \r\nna\x8bve\r\n");
+  const std::string& screen = door.Screen();
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    ASSERT_LT(static_cast<unsigned char>(screen[i]), 0x80u) << "at " << i << ": " << screen;
+  }
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ TEST_F(KitTest, ReadLineEchoesAndEdits) {
       {"upper case", Upper(), "aZ1\r", "AZ1", "AZ1\r\n"},
       {"cursor keys and control characters are no text", {}, "a\x1b[Db\t\n\r", "ab", "ab\r\n"},
       {"code page 437 is text", {}, "\x82t\xe9\r", "\x82t\xe9", "\x82t\xe9\r\n"},
+      // As a UTF-8 caller's line gives "naive" with its diaeresis: one byte a
+      // character, to count and to erase.
+      {"a code page 437 character is one", Max(4), "na\x8bve\b\b\r", "na", "na\x8bv\b \b\b \b\r\n"},
   };
   for (const LineCase& c : cases) {
     SetUp();

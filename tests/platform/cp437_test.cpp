@@ -119,6 +119,38 @@ TEST(Cp437, NeverOverrunsCap) {
   }
 }
 
+// The glyphs of other charsets as the host's iconv gives them, rendered:
+// what each charset has comes through, what it lacks or puts at 80h-9Fh
+// (KOI8-R's light boxes and shades) is a stand-in. A charset iconv does not
+// know gives no glyphs, and the stand-ins stay.
+TEST(Cp437, GlyphsInTheLocalesCharset) {
+  const Tables t;
+  const std::string in = "\xc9\xcd\xbb\xc4\xb3\xb0\xdb \x14\x15\x01 \x82\xa4\xe1\xf8\xfb\xff";
+  const struct {
+    const char* charset;
+    bool known;
+    std::string out;
+  } cases[] = {
+      {"ISO-8859-1", true, "+=+-|## \xb6\xa7? \xe9\xf1\xdf\xb0?\xa0"},
+      {"KOI8-R", true, "\xa5\xa0\xa8-|## ??? ????? "},
+      {"ANSI_X3.4-1968", true, "+=+-|## ??? ????? "},
+      {"NO-SUCH-CHARSET", false, "+=+-|## ??? ????? "},
+  };
+  for (const auto& c : cases) {
+    ConsoleCharsetGlyphs glyphs;
+    EXPECT_EQ(Cp437GlyphsInCharset(c.charset, t.iconv, glyphs), c.known) << c.charset;
+    ConsoleRender r;
+    ConsoleRenderInit(r, ConsoleCharsetOther, t.iconv);
+    ConsoleRenderSetCharset(r, glyphs);
+    char out[kConsoleRenderRoom * 2];
+    std::size_t taken = 0;
+    std::size_t n = ConsoleRenderBytes(r, reinterpret_cast<const std::uint8_t*>(in.data()), in.size(), out,
+                                       sizeof out, taken);
+    EXPECT_EQ(taken, in.size());
+    EXPECT_EQ(std::string(out, n), c.out) << c.charset;
+  }
+}
+
 TEST(Cp437, EmptyInput) {
   const Tables t;
   char out[1] = {'#'};

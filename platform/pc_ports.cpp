@@ -35,6 +35,9 @@
 //   full, at the idle step, before every write to the local screen (so the
 //   caller's copy goes first), and before the line is dropped or closed;
 //   then it waits up to two seconds for a slow line to take it.
+// - The caller's terminal (how the host line passes text and keys) is the
+//   line's; a program that sets it has the transmit queue go in the old
+//   form first, as before a drop.
 #include "core/pic8259.h"
 #include "core/uart8250.h"
 #include "platform/host/host.h"
@@ -313,6 +316,31 @@ void PortOut(std::uint16_t port, std::uint8_t value) {
     return;
   }
   PortOutOther(port, value);
+}
+
+namespace {
+
+// The COM port whose base is `base`, with its line open; -1 otherwise.
+int OpenComAt(std::uint16_t base) {
+  for (int i = 0; i < kComCount; ++i) {
+    if (kComBase[i] == base) return com[i].open ? i : -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+CallerTerminal PortLineTerminal(std::uint16_t base) {
+  int i = OpenComAt(base);
+  if (i < 0 || Host.lineTerminal == nullptr) return CallerTerminal{TerminalPc, 0, 0};
+  return Host.lineTerminal(i);
+}
+
+void PortSetLineTerminal(std::uint16_t base, TerminalKind kind) {
+  int i = OpenComAt(base);
+  if (i < 0 || Host.lineSetTerminal == nullptr) return;
+  DrainOutput(i);
+  Host.lineSetTerminal(i, kind);
 }
 
 InterruptHandler GetVector(std::uint8_t vector) { return vectors[vector]; }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/key_decoder.h"
+#include "core/terminal_filter.h"
 #include "core/text.h"
 #include "platform/dos.h"
 
@@ -149,6 +150,14 @@ struct HostTable {
   // Puts the line back in the modes it had and lets it go; DTR stays as it
   // is.
   void (*lineClose)(int com);
+  // The caller's terminal on an open line: how the line passes the door's
+  // text and the caller's keys (core/terminal_filter.h), and the window's
+  // size when the terminal told it. Every change goes through
+  // lineSetTerminal, whoever decides it (DOOR_TERMINAL at the open, the
+  // line's own probe, a door): it applies to the next byte each way, so
+  // output handed over before it goes in the old form.
+  void (*lineSetTerminal)(int com, TerminalKind kind);
+  CallerTerminal (*lineTerminal)(int com);
 };
 
 extern HostTable Host;

@@ -244,6 +244,8 @@ void LinuxWait(int timeoutMs, HostWaitLines lines) {
   int comOf[kMost];
   int count = 0;
   keyboardQuietLooks = 0;
+  int lineDue = LinuxTerminalsDueMs();
+  if (lineDue >= 0 && (timeoutMs < 0 || lineDue < timeoutMs)) timeoutMs = lineDue;
   if (!keyboardEnded) fds[count++] = pollfd{keyboardFd, POLLIN, 0};
   int first = count;
   count += LinuxLinePollFds(fds + first, comOf + first, kMost - first, lines);

@@ -390,7 +390,8 @@ int LinuxLinePollFds(pollfd* fds, int* comOf, int capacity, HostWaitLines lines)
     if (!Usable(line)) continue;
     short events = 0;
     if ((lines.read & (1u << com)) != 0) events |= POLLIN;
-    if ((lines.write & (1u << com)) != 0 || TelnetPending(line)) events |= POLLOUT;
+    bool output = (lines.write & (1u << com)) != 0 && !LinuxTerminalHoldsOutput(com);
+    if (output || TelnetPending(line)) events |= POLLOUT;
     if (events == 0) continue;
     if (line.outFd != line.fd && (events & POLLOUT) != 0) {
       // stdio: output is waited on at standard output.
@@ -441,4 +442,5 @@ void LinuxLinesInstall(HostTable& host) {
   host.lineModemControl = LineModemControl;
   host.lineHungUpBySignal = LineHungUpBySignal;
   host.lineClose = LineClose;
+  LinuxTerminalInstall(host);
 }

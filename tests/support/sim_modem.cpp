@@ -68,6 +68,14 @@ bool SimHungUpBySignal(int com) {
 
 void SimClose(int com) { SimModem[com].open = false; }
 
+void SimSetTerminal(int com, TerminalKind kind) {
+  SimModemLine& line = SimModem[com];
+  line.terminal = kind;
+  line.terminalSets.push_back(SimModemTerminalSet{kind, line.fromDoor.size()});
+}
+
+CallerTerminal SimTerminal(int com) { return CallerTerminal{SimModem[com].terminal, 0, 0}; }
+
 }  // namespace
 
 void SimModemInstall() {
@@ -79,6 +87,8 @@ void SimModemInstall() {
   Host.lineModemControl = SimModemControlLines;
   Host.lineHungUpBySignal = SimHungUpBySignal;
   Host.lineClose = SimClose;
+  Host.lineSetTerminal = SimSetTerminal;
+  Host.lineTerminal = SimTerminal;
 }
 
 void CallerTypesWhenAsked(std::vector<std::string> groups) {

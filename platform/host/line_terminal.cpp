@@ -111,7 +111,16 @@ void SetTerminal(int com, TerminalKind kind) {
   }
 }
 
-CallerTerminal Terminal(int com) { return terminals[com].terminal; }
+// The window's size is the telnet line's latest word on it.
+CallerTerminal Terminal(int com) {
+  CallerTerminal terminal = terminals[com].terminal;
+  const LinuxLine& line = LinuxLines[com];
+  if (line.telnet) {
+    terminal.Columns = line.telnetState.windowColumns;
+    terminal.Rows = line.telnetState.windowRows;
+  }
+  return terminal;
+}
 
 // The probe's question, as far as the line takes it now; false once the
 // line has hung up.
@@ -139,10 +148,6 @@ void StepProbe(int com, std::uint32_t now) {
   SendProbeOut(com);
   if (t.probe.Phase != ProbeDone) return;
   SetTerminal(com, t.probe.Result);
-  if (line.telnet) {
-    t.terminal.Columns = line.telnetState.windowColumns;
-    t.terminal.Rows = line.telnetState.windowRows;
-  }
 }
 
 void StartProbe(int com) {
@@ -283,13 +288,12 @@ bool LinuxTerminalHoldsOutput(int com) {
 
 int LinuxTerminalsDueMs() {
   int soonest = -1;
-  std::uint32_t now = NowMs();
   for (const LinuxTerminal& t : terminals) {
     int due = -1;
     if (t.probing) {
-      due = TerminalProbeDueMs(t.probe, now);
-    } else if (t.terminal.Kind == TerminalUtf8) {
-      due = TerminalKeysDueMs(t.keys, now);
+      due = TerminalProbeDueMs(t.probe, NowMs());
+    } else if (t.terminal.Kind == TerminalUtf8 && t.keys.HeldCount > 0) {
+      due = TerminalKeysDueMs(t.keys, NowMs());
     }
     if (due >= 0 && (soonest < 0 || due < soonest)) soonest = due;
   }

@@ -175,3 +175,17 @@ std::size_t TerminalTextByte(TerminalTextOut& f, std::uint8_t b, std::uint8_t* o
   }
   return 1;
 }
+
+std::size_t TerminalTextBytes(TerminalTextOut& f, const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint8_t b = in[i];
+    // Plain ASCII text, most of what a door writes, is itself.
+    if (f.Phase == kPlain && b < 0x80 && b != kEsc) {
+      out[written++] = b;
+      continue;
+    }
+    written += TerminalTextByte(f, b, out + written);
+  }
+  return written;
+}

@@ -121,3 +121,6 @@ void TerminalTextInit(TerminalTextOut& f, const Cp437Table& table);
 // What door byte b is sent as, into out (room for kTerminalTextMost); its
 // length.
 std::size_t TerminalTextByte(TerminalTextOut& f, std::uint8_t b, std::uint8_t* out);
+// The same for n door bytes, into out (room for n * kTerminalTextMost); the
+// length of it all.
+std::size_t TerminalTextBytes(TerminalTextOut& f, const std::uint8_t* in, std::size_t n, std::uint8_t* out);

@@ -232,28 +232,35 @@ int TerminalRead(int com, std::uint8_t* bytes, std::size_t capacity) {
 // Door bytes in UTF-8: as many whole forms as the line takes.
 int WriteUtf8(int com, const std::uint8_t* bytes, std::size_t count) {
   LinuxTerminal& t = terminals[com];
+  if (count == 0) return 0;
   constexpr std::size_t kChunk = 4096;
   static std::uint8_t out[kChunk * kTerminalTextMost];
-  static std::size_t ends[kChunk];  // where each door byte's form ends in out
   std::size_t n = count < kChunk ? count : kChunk;
   TerminalTextOut before = t.text;
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    total += TerminalTextByte(t.text, bytes[i], out + total);
-    ends[i] = total;
-  }
+  std::size_t total = TerminalTextBytes(t.text, bytes, n, out);
   int sent = below.write(com, out + t.formSent, total - t.formSent);
   if (sent < 0) return sent;
   std::size_t done = t.formSent + static_cast<std::size_t>(sent);
-  std::size_t taken = 0;
-  while (taken < n && ends[taken] <= done) ++taken;
-  t.formSent = done - (taken > 0 ? ends[taken - 1] : 0);
-  if (taken < n) {
-    // The filter's state as after the bytes taken: the rest come again.
-    t.text = before;
-    std::uint8_t scratch[kTerminalTextMost];
-    for (std::size_t i = 0; i < taken; ++i) TerminalTextByte(t.text, bytes[i], scratch);
+  if (done == total) {
+    t.formSent = 0;
+    return static_cast<int>(n);
   }
+  // Part of it went: the door bytes whose whole form went are counted again
+  // from the filter's state before, which ends as after them; the rest
+  // come again.
+  t.text = before;
+  std::size_t taken = 0;
+  std::size_t end = 0;
+  while (taken < n) {
+    TerminalTextOut next = t.text;
+    std::uint8_t form[kTerminalTextMost];
+    std::size_t length = TerminalTextByte(next, bytes[taken], form);
+    if (end + length > done) break;
+    end += length;
+    t.text = next;
+    ++taken;
+  }
+  t.formSent = done - end;
   return static_cast<int>(taken);
 }
 

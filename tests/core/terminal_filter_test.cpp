@@ -127,6 +127,12 @@ TEST_P(Utf8CallerText, IsSentAsUnicode) {
     caller.append(reinterpret_cast<const char*>(out), n);
   }
   EXPECT_EQ(caller, GetParam().caller);
+  // All at once, the same.
+  TerminalTextInit(f, table);
+  std::string whole(GetParam().door.size() * kTerminalTextMost, '\0');
+  std::size_t n = TerminalTextBytes(f, reinterpret_cast<const std::uint8_t*>(GetParam().door.data()),
+                                    GetParam().door.size(), reinterpret_cast<std::uint8_t*>(whole.data()));
+  EXPECT_EQ(whole.substr(0, n), GetParam().caller);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -81,6 +81,29 @@ TEST_P(Utf8Caller, SeesUnicodeTypesUtf8AndTheThoughtIsCodePage437) {
 INSTANTIATE_TEST_SUITE_P(Lines, Utf8Caller, ::testing::Values(CallerLine::Pty, CallerLine::TelnetSocket),
                          [](const auto& info) { return info.param == CallerLine::Pty ? "Pty" : "Telnet"; });
 
+// Thirteen long lines of box drawing, three bytes each in UTF-8, to a
+// caller who reads nothing for a while through small socket buffers: the
+// line takes the door's text a part at a time, cut anywhere, and every
+// character arrives whole.
+TEST(Utf8Caller, WhoStallsGetsEveryCharacterWhole) {
+  std::string line = "Caf\x82 " + std::string(200, '\xCD') + " \xB0\xB1\xB2";
+  std::string lineUtf8 = "Caf\xC3\xA9 " + Repeated("\xE2\x95\x90", 200) + " \xE2\x96\x91\xE2\x96\x92\xE2\x96\x93";
+  std::string thought = "A Word Of Wisdom From Zo\x89\r\n \r\n";
+  for (int i = 0; i < 13; ++i) thought += line + "\r\n";
+  TempFolder folder;
+  folder.Write("QUILLBOX.THT", thought);
+  CallerLine caller(CallerLine::TelnetSocket);
+  caller.LimitBuffers(2048);
+  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv(), "DOOR_TERMINAL=utf8"}, true});
+  caller.DoorStarted();
+  usleep(500000);
+  ASSERT_TRUE(caller.WaitFor(kQuestion)) << caller.Received().size();
+  EXPECT_EQ(Occurrences(caller.Received(), lineUtf8 + "\r\n"), 13u);
+  WaitUntilDoorIdle(door.Pid());
+  caller.Send("n");
+  EXPECT_EQ(door.Wait(), 0);
+}
+
 struct TelnetCallerCase {
   const char* name;
   const char* type;

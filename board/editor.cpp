@@ -5,8 +5,11 @@
 // when a line reaches 70 characters or the entry is finished; the line break
 // step then moves to the next slot, carrying the partial word after the
 // line's last space. Backspace works within the current slot only; Escape
-// leaves at once. On line 10 a caution stands two lines below the cursor,
-// redrawn before every key; after line 10 the entry ends by itself.
+// leaves at once. A terminal's cursor, editing or function key, which a
+// UTF-8 caller's line hands over whole, does nothing (the line holds a lone
+// ESC back for its key gap, so Escape is never mistaken for one). On line
+// 10 a caution stands two lines below the cursor, redrawn before every key;
+// after line 10 the entry ends by itself.
 #include "board/thought_board.h"
 #include "door/link/caller_input.h"
 #include "door/link/caller_output.h"
@@ -121,6 +124,7 @@ void EditThought() {
           Line().Clear();
           break;
         case kEscape:
+          if (DoorTakeKeySequence()) break;
           return;
         default: {
           char c = static_cast<char>(Key);

@@ -283,6 +283,9 @@ void ReviewThought() {
   do {
     CarrierCheckpoint();
     command = UpperCase(DoorReadKey());
+    // A terminal's key, which a UTF-8 caller's line hands over whole, is no
+    // command: the A of Up (ESC [ A) would abort the thought.
+    if (DoorTakeKeySequence()) command = 0;
   } while (command != 'Q' && command != 'A' && command != 'S' && command != 'L');
   switch (command) {
     case 'A':

@@ -92,6 +92,9 @@ void OfferThought() {
   std::uint8_t answer;
   do {
     answer = UpperCase(DoorReadKey());
+    // A terminal's key, which a UTF-8 caller's line hands over whole, is no
+    // answer (the keypad's 9 sends ESC O y).
+    if (DoorTakeKeySequence()) answer = 0;
     CarrierCheckpoint();
   } while (answer != 'Y' && answer != 'N');
   if (answer == 'N') {

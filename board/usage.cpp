@@ -32,6 +32,7 @@ constexpr std::string_view kUsage =
     "                         telnet: in front for telnet; default /dev/ttyS0..3\n"
     "  DOOR_DRIVE_A..DOOR_DRIVE_Z   the folder behind a DOS drive letter in paths\n"
     "  DOOR_CONSOLE           with a stdio line, the sysop's terminal\n"
+    "  DOOR_TERMINAL          the caller's terminal: pc (unset), utf8 or auto\n"
     "Exit codes: 0 normal end, time-out, carrier lost, sysop keys or start-up error\n"
     "  (reported in QUILLBOX.ERR); 1 thought file or bad-word list fault; 2 unwanted\n"
     "  word in the thought; 3 system fault; 128+n ended by signal n\n"

@@ -1,6 +1,7 @@
 #include "core/telnet.h"
 
 #include <initializer_list>
+#include <string_view>
 
 namespace {
 
@@ -18,11 +19,35 @@ bool AllowedOnCallersSide(std::uint8_t option) {
   return option == TelnetSuppressGoAhead || option == TelnetBinary;
 }
 
-void Reply(TelnetLine& line, std::uint8_t verb, std::uint8_t option) {
-  if (line.replyCount + 3 > kTelnetReplySize) return;
-  line.reply[line.replyCount++] = TelnetIac;
-  line.reply[line.replyCount++] = verb;
-  line.reply[line.replyCount++] = option;
+// The options asked of the caller's side when the line wants its terminal.
+bool AboutTheTerminal(std::uint8_t option) {
+  return option == TelnetTerminalType || option == TelnetWindowSize;
+}
+
+// A whole reply, or nothing when it does not fit.
+void ReplyBytes(TelnetLine& line, std::initializer_list<std::uint8_t> bytes) {
+  if (line.replyCount + bytes.size() > kTelnetReplySize) return;
+  for (std::uint8_t b : bytes) line.reply[line.replyCount++] = b;
+}
+
+void Reply(TelnetLine& line, std::uint8_t verb, std::uint8_t option) { ReplyBytes(line, {TelnetIac, verb, option}); }
+
+// The end of a subnegotiation: what it tells of the caller's terminal.
+void TakeSubnegotiation(TelnetLine& line) {
+  if (!line.terminalAsked || line.subCount == 0) return;
+  std::size_t n = line.subCount < kTelnetSubSize ? line.subCount : kTelnetSubSize;
+  if (line.sub[0] == TelnetTerminalType && n >= 2 && line.sub[1] == TelnetIs) {
+    line.terminalType = std::string_view(reinterpret_cast<const char*>(line.sub + 2), n - 2);
+    line.typeAnswer = TelnetTypeNamed;
+  } else if (line.sub[0] == TelnetWindowSize && line.subCount == 5) {
+    line.windowColumns = static_cast<std::uint16_t>(line.sub[1] << 8 | line.sub[2]);
+    line.windowRows = static_cast<std::uint16_t>(line.sub[3] << 8 | line.sub[4]);
+  }
+}
+
+void KeepSubByte(TelnetLine& line, std::uint8_t b) {
+  if (line.subCount < kTelnetSubSize) line.sub[line.subCount] = b;
+  if (line.subCount <= kTelnetSubSize) ++line.subCount;
 }
 
 // RFC 1143, without the queue: the door never changes its mind while a
@@ -51,14 +76,26 @@ void Negotiate(TelnetLine& line, std::uint8_t verb, std::uint8_t option) {
       return;
     case TelnetWill:
       if (line.himOn[option]) return;
-      if (AllowedOnCallersSide(option)) {
+      if (AllowedOnCallersSide(option) || (line.terminalAsked && AboutTheTerminal(option))) {
         line.himOn[option] = true;
-        Reply(line, TelnetDo, option);
+        if (line.himAsked[option]) {
+          line.himAsked[option] = false;  // the answer to our question
+        } else {
+          Reply(line, TelnetDo, option);
+        }
+        // RFC 1091: the name comes when asked for.
+        if (option == TelnetTerminalType) {
+          ReplyBytes(line, {TelnetIac, TelnetSb, TelnetTerminalType, TelnetSend, TelnetIac, TelnetSe});
+        }
       } else {
         Reply(line, TelnetDont, option);
       }
       return;
     case TelnetWont:
+      line.himAsked[option] = false;  // our question refused: nothing to say
+      if (option == TelnetTerminalType && line.terminalAsked && line.typeAnswer == TelnetTypeAwaited) {
+        line.typeAnswer = TelnetTypeRefused;
+      }
       if (line.himOn[option]) {
         line.himOn[option] = false;
         Reply(line, TelnetDont, option);
@@ -76,6 +113,15 @@ void TelnetStart(TelnetLine& line) {
   for (std::uint8_t option : {TelnetEcho, TelnetSuppressGoAhead, TelnetBinary}) {
     line.usAsked[option] = true;
     Reply(line, TelnetWill, option);
+  }
+}
+
+void TelnetAskTerminal(TelnetLine& line) {
+  line.terminalAsked = true;
+  for (std::uint8_t option : {TelnetTerminalType, TelnetWindowSize}) {
+    if (line.himOn[option] || line.himAsked[option]) continue;
+    line.himAsked[option] = true;
+    Reply(line, TelnetDo, option);
   }
 }
 
@@ -106,6 +152,7 @@ std::size_t TelnetReceive(TelnetLine& line, const std::uint8_t* bytes, std::size
           line.phase = TelnetOption;
         } else if (b == TelnetSb) {
           line.phase = TelnetSub;
+          line.subCount = 0;
         } else {
           line.phase = TelnetData;  // NOP, DM, BRK, IP, AO, AYT, EC, EL, GA
         }
@@ -115,11 +162,21 @@ std::size_t TelnetReceive(TelnetLine& line, const std::uint8_t* bytes, std::size
         line.phase = TelnetData;
         break;
       case TelnetSub:
-        if (b == TelnetIac) line.phase = TelnetSubIac;
+        if (b == TelnetIac) {
+          line.phase = TelnetSubIac;
+        } else {
+          KeepSubByte(line, b);
+        }
         break;
       case TelnetSubIac:
         // IAC SE ends it; IAC IAC is a 255 inside it.
-        line.phase = b == TelnetSe ? TelnetData : TelnetSub;
+        if (b == TelnetSe) {
+          line.phase = TelnetData;
+          TakeSubnegotiation(line);
+        } else {
+          if (b == TelnetIac) KeepSubByte(line, b);
+          line.phase = TelnetSub;
+        }
         break;
     }
   }

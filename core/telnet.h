@@ -20,6 +20,12 @@
 //     with DO; WILL of anything else (ECHO included: two echoing ends would
 //     loop) is refused with DONT.
 //   A request that confirms the state an option already has gets no reply.
+// - The caller's terminal, asked only when the line wants to know it
+//   (TelnetAskTerminal): DO TERMINAL-TYPE (RFC 1091) and DO NAWS (RFC
+//   1073). A WILL TERMINAL-TYPE is answered with SB TERMINAL-TYPE SEND, and
+//   the name that comes back in SB TERMINAL-TYPE IS is kept; SB NAWS gives
+//   the window's columns and rows. A WONT for either is the caller's no.
+//   Without the question, both stay refused as any other option is.
 // - Replies collect in `reply` for the line to send before its next data;
 //   when that is full (a caller that floods requests) further replies are
 //   dropped rather than wait.
@@ -27,6 +33,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "core/text.h"
 
 // Commands (RFC 854) and the options this line speaks of.
 enum TelnetByte : std::uint8_t {
@@ -40,6 +48,10 @@ enum TelnetByte : std::uint8_t {
   TelnetBinary = 0,            // TRANSMIT-BINARY, RFC 856
   TelnetEcho = 1,              // ECHO, RFC 857
   TelnetSuppressGoAhead = 3,   // SUPPRESS-GO-AHEAD, RFC 858
+  TelnetTerminalType = 24,     // TERMINAL-TYPE, RFC 1091
+  TelnetWindowSize = 31,       // NAWS, RFC 1073
+  TelnetIs = 0,                // TERMINAL-TYPE's subnegotiation verbs
+  TelnetSend = 1,
 };
 
 enum TelnetPhase : std::uint8_t {
@@ -52,6 +64,16 @@ enum TelnetPhase : std::uint8_t {
 };
 
 constexpr std::size_t kTelnetReplySize = 96;
+// A subnegotiation kept to be read: the option, TERMINAL-TYPE's verb and
+// a name of up to 40 characters (RFC 1091's longest).
+constexpr std::size_t kTelnetSubSize = 42;
+
+// What the caller has said of its terminal type.
+enum TelnetTypeAnswer : std::uint8_t {
+  TelnetTypeAwaited,   // asked, nothing yet (or never asked)
+  TelnetTypeRefused,   // WONT TERMINAL-TYPE
+  TelnetTypeNamed,     // SB TERMINAL-TYPE IS came: terminalType holds it
+};
 
 struct TelnetLine {
   TelnetPhase phase;
@@ -59,13 +81,24 @@ struct TelnetLine {
   bool usOn[256];             // our side of each option is enabled
   bool usAsked[256];          // we offered it and no answer came yet
   bool himOn[256];            // the caller's side of each option is enabled
+  bool himAsked[256];         // we asked the caller with DO and no answer came yet
+  bool terminalAsked;         // TelnetAskTerminal was called: TTYPE and NAWS are welcome
   std::uint8_t reply[kTelnetReplySize];
   std::size_t replyCount;
+  std::uint8_t sub[kTelnetSubSize];  // the subnegotiation being read, IAC IAC as one 255
+  std::size_t subCount;       // bytes of it, counted past kTelnetSubSize too
+  TelnetTypeAnswer typeAnswer;
+  Text<40> terminalType;      // the name of SB TERMINAL-TYPE IS, as the caller spelt it
+  std::uint16_t windowColumns;  // from SB NAWS; 0 until told
+  std::uint16_t windowRows;
 };
 
 // A fresh connection: every option off, and the offer of ECHO,
 // SUPPRESS-GO-AHEAD and BINARY waiting in `reply`.
 void TelnetStart(TelnetLine& line);
+// Asks the caller for its terminal type and window size (DO TERMINAL-TYPE,
+// DO NAWS, added to `reply`).
+void TelnetAskTerminal(TelnetLine& line);
 // Takes count bytes from the caller; writes the data bytes among them to
 // `data` (which may be `bytes` itself: never more than count) and returns
 // how many. Replies are added to line.reply.

@@ -5,6 +5,7 @@
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"
 #include "kit/kit_internal.h"
+#include "platform/ports.h"
 #include "quillbox/door.h"
 
 namespace quillbox {
@@ -13,14 +14,20 @@ namespace {
 
 Caller caller;
 
-// The line's terminal setting, until the line keeps it itself.
-Terminal lineTerminal = Terminal::Pc;
-
 }  // namespace
 
-Terminal KitLineTerminal() { return lineTerminal; }
+// The line keeps the setting (its charset stage): what DOOR_TERMINAL said,
+// what its probe found, or what the door set. A local door has no line, and
+// its caller is the sysop's screen: code page 437.
+Terminal KitLineTerminal() {
+  if (DoorSession.LocalOnly) return Terminal::Pc;
+  return PortLineTerminal(DoorSession.PortBase).Kind == TerminalUtf8 ? Terminal::Utf8 : Terminal::Pc;
+}
 
-void KitSetLineTerminal(Terminal terminal) { lineTerminal = terminal; }
+void KitSetLineTerminal(Terminal terminal) {
+  if (DoorSession.LocalOnly) return;
+  PortSetLineTerminal(DoorSession.PortBase, terminal == Terminal::Utf8 ? TerminalUtf8 : TerminalPc);
+}
 
 void KitStarted() {
   caller.name = std::string(DoorSession.CallerName.View());

@@ -14,8 +14,8 @@ void KitStarted();
 // The caller's terminal as the caller's line serves it: what it sends is
 // turned into UTF-8 for a Utf8 terminal, and what comes back into code page
 // 437. The line may learn it late (its detection answers after Start), so
-// TheCaller asks on each call. The seam to the line's setting (caller.cpp):
-// as yet a value of the kit's own, which the line does not apply.
+// TheCaller asks on each call; setting it goes through the line's one
+// service for it, which sends what is queued in the old form first.
 Terminal KitLineTerminal();
 void KitSetLineTerminal(Terminal terminal);
 

@@ -46,6 +46,9 @@
 //   tick tries it once more: a line that does not say when it has room
 //   again (a Unix socket says so only when three quarters of its buffer
 //   have drained) is still seen taking bytes.
+// - The caller's terminal (how the host line passes text and keys) is the
+//   line's; a program that sets it has the transmit queue go in the old
+//   form first, as before a drop.
 #include "core/pic8259.h"
 #include "core/uart8250.h"
 #include "platform/bios.h"
@@ -158,21 +161,27 @@ void TakeWritable() {
   }
 }
 
-// Before the line drops or closes: everything queued goes to the host line,
-// and the host waits until the other end has taken it, until the deadline
-// at most. A signal cuts the wait short: the door is asked to end now.
-void DrainOutput(int i, std::uint64_t deadline) {
+// Everything queued goes to the host line, until the deadline at most. A
+// signal cuts the wait short: the door is asked to end now. True when the
+// queue is empty.
+bool SendQueued(int i, std::uint64_t deadline) {
   ComPort& c = com[i];
   for (;;) {
     SendOutput(i);
-    if (c.uart.QueueCount == 0 || c.outputEnded) break;
+    if (c.uart.QueueCount == 0 || c.outputEnded) return true;
     std::uint64_t now = Host.monotonicNanos();
-    if (now >= deadline || HostSignalsSeen.terminate != 0 || HostSignalsSeen.hangUp != 0) return;
+    if (now >= deadline || HostSignalsSeen.terminate != 0 || HostSignalsSeen.hangUp != 0) return false;
     HostWaitLines lines = {0, static_cast<std::uint8_t>(1u << i), false};
     Host.wait(static_cast<int>((deadline - now + 999999u) / 1000000u), lines);
     TakeWritable();
   }
-  if (!c.outputEnded) Host.lineDrain(i, deadline);
+}
+
+// Before the line drops or closes: everything queued goes to the host line,
+// and the host waits until the other end has taken it, until the deadline
+// at most.
+void DrainOutput(int i, std::uint64_t deadline) {
+  if (SendQueued(i, deadline) && !com[i].outputEnded) Host.lineDrain(i, deadline);
 }
 
 void OpenLine(int i) {
@@ -343,6 +352,33 @@ void PortOut(std::uint16_t port, std::uint8_t value) {
     return;
   }
   PortOutOther(port, value);
+}
+
+namespace {
+
+// The COM port whose base is `base`, with its line open; -1 otherwise.
+int OpenComAt(std::uint16_t base) {
+  for (int i = 0; i < kComCount; ++i) {
+    if (kComBase[i] == base) return com[i].open ? i : -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+CallerTerminal PortLineTerminal(std::uint16_t base) {
+  int i = OpenComAt(base);
+  if (i < 0 || Host.lineTerminal == nullptr) return CallerTerminal{TerminalPc, 0, 0};
+  return Host.lineTerminal(i);
+}
+
+void PortSetLineTerminal(std::uint16_t base, TerminalKind kind) {
+  int i = OpenComAt(base);
+  if (i < 0 || Host.lineSetTerminal == nullptr) return;
+  // The host line turns bytes into the caller's form as it takes them, so
+  // what it has taken is in the old form already.
+  (void)SendQueued(i, Host.monotonicNanos() + kDrainNanos);
+  Host.lineSetTerminal(i, kind);
 }
 
 InterruptHandler GetVector(std::uint8_t vector) { return vectors[vector]; }

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "core/terminal_filter.h"
+
 std::uint8_t PortIn(std::uint16_t port);
 void PortOut(std::uint16_t port, std::uint8_t value);
 
@@ -30,3 +32,15 @@ void EnableInterrupts();   // STI
 // and how many it can hold. nullptr: none, every byte is handed on as it
 // comes.
 void SetReceiveBuffer(std::uint16_t portBase, const volatile std::int16_t* count, std::int16_t size);
+
+// The caller's terminal on the line behind the UART at port `base` (a COM
+// port's base address), as the host line serves it: code page 437 as it
+// is, or UTF-8 through the line's filters (core/terminal_filter.h), with
+// the window's size when the terminal told it. TerminalPc, size 0, when no
+// line is open there.
+CallerTerminal PortLineTerminal(std::uint16_t base);
+// Sets it (a door that knows better than the line's own setting). What
+// the transmit queue holds goes to the line in the old form first, with
+// up to two seconds for a slow line to take it; the bytes written after
+// the call go in the new form.
+void PortSetLineTerminal(std::uint16_t base, TerminalKind kind);

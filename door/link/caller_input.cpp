@@ -9,11 +9,14 @@
 #include "door/link/timeout_exit.h"
 #include "door/startup/session.h"
 #include "platform/idle.h"
+#include "platform/ports.h"
 
 bool LastKeyFromCaller = false;
 void (*DoorWaitHook)() = nullptr;
 
 namespace {
+
+std::uint8_t lastCallerKey = 0;  // the key DoorReadKey gave last, when it was the caller's
 
 std::uint8_t ReadLocalKeyChecked() {
   LastKeyFromCaller = false;
@@ -58,7 +61,8 @@ std::uint8_t DoorReadKey() {
     }
     if (SerialCharReady()) {
       LastKeyFromCaller = true;
-      return SerialReadChar();
+      lastCallerKey = SerialReadChar();
+      return lastCallerKey;
     }
     if (LocalKeyPressed()) return ReadLocalKeyChecked();
     // The carrier came back after a wait that ended on its loss, and nothing
@@ -66,8 +70,29 @@ std::uint8_t DoorReadKey() {
   }
 }
 
+bool DoorTakeKeySequence() {
+  constexpr std::uint8_t kEscape = 27;
+  if (DoorSession.LocalOnly || !LastKeyFromCaller || lastCallerKey != kEscape) return false;
+  if (PortLineTerminal(DoorSession.PortBase).Kind != TerminalUtf8) return false;
+  EscapeSequence sequence;
+  EscapeSequenceBegin(sequence);
+  std::uint8_t next;
+  if (!SerialPeekChar(next) || EscapeSequenceTake(sequence, next) == EscapeNotPart) return false;
+  SerialReadChar();
+  // The rest came in the same burst: it is in the ring already.
+  while (SerialPeekChar(next)) {
+    EscapeStep step = EscapeSequenceTake(sequence, next);
+    if (step == EscapeNotPart) break;
+    SerialReadChar();
+    if (step == EscapeEnd) break;
+  }
+  lastCallerKey = 0;  // taken: no second sequence hangs on this ESC
+  return true;
+}
+
 void DoorInputReset() {
   LastKeyFromCaller = false;
+  lastCallerKey = 0;
   DoorWaitHook = nullptr;
 }
 

@@ -15,6 +15,14 @@ std::uint8_t DoorReadKey();
 // Where the key DoorReadKey gave last came from: true for a character off
 // the caller's line, false for a local key.
 extern bool LastKeyFromCaller;
+// After DoorReadKey gave the caller's ESC: true when it began one of the
+// terminal's key sequences (a cursor, editing or function key), whose other
+// bytes are then taken off the ring, so the key does nothing. Only a line
+// that hands such sequences over whole says so (a UTF-8 caller's, which
+// holds a lone ESC back for the key gap, core/terminal_filter.h): there an
+// ESC with '[' or 'O' already behind it is a key. On any other line, or
+// after any other key, false and nothing is taken: ESC is Escape.
+bool DoorTakeKeySequence();
 // A program's own work while a key wait waits (a time allowance to watch,
 // say): when set, it runs at the start of every pass of DoorReadKey's waits
 // and of LocalReadKey's, before their tests; it may write, and may end the

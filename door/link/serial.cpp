@@ -131,6 +131,12 @@ std::uint8_t SerialReadChar() {
   return byte;
 }
 
+bool SerialPeekChar(std::uint8_t& byte) {
+  if (!SerialCharReady()) return false;
+  byte = ReceiveRing.buffer[ReceiveRing.readPosition - 1];
+  return true;
+}
+
 void SerialFlush() {
   DisableInterrupts();
   ReceiveRing.writePosition = ReceiveRing.readPosition;

@@ -45,6 +45,8 @@ void SerialRemove();
 void SerialSend(std::uint8_t byte);
 bool SerialCharReady();
 std::uint8_t SerialReadChar();
+// The oldest byte held, left in the ring; false when the ring is empty.
+bool SerialPeekChar(std::uint8_t& byte);
 void SerialFlush();
 void SerialHangUp();
 void SerialInterrupt();

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/key_decoder.h"
+#include "core/terminal_filter.h"
 #include "core/text.h"
 #include "platform/dos.h"
 
@@ -183,6 +184,15 @@ struct HostTable {
   // while the terminals are there (as BBS software does when its caller has
   // gone) hangs up every open caller's line: true, or false with none open.
   bool (*takeHangUpSignal)();
+
+  // The caller's terminal on an open line: how the line passes the door's
+  // text and the caller's keys (core/terminal_filter.h), and the window's
+  // size when the terminal told it. Every change goes through
+  // lineSetTerminal, whoever decides it (DOOR_TERMINAL at the open, the
+  // line's own probe, a door): it applies to the next byte each way, so
+  // output handed over before it goes in the old form.
+  void (*lineSetTerminal)(int com, TerminalKind kind);
+  CallerTerminal (*lineTerminal)(int com);
 };
 
 extern HostTable Host;

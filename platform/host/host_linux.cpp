@@ -335,6 +335,8 @@ void LinuxWait(int timeoutMs, HostWaitLines lines) {
   int comOf[kMost];
   int count = 0;
   keyboardQuietLooks = 0;
+  int lineDue = LinuxTerminalsDueMs();
+  if (lineDue >= 0 && (timeoutMs < 0 || lineDue < timeoutMs)) timeoutMs = lineDue;
   // A keyboard whose key the BIOS buffer has no room for is not looked at:
   // the key waits in the terminal, and the wait does not end for it.
   if (!keyboardEnded && lines.keys) fds[count++] = pollfd{keyboardFd, POLLIN, 0};

@@ -492,7 +492,8 @@ int LinuxLinePollFds(pollfd* fds, int* comOf, int capacity, HostWaitLines lines)
     // POLLERR come unasked, a socket's end of input is asked for.
     short events = line.kind == LinuxLineSocket ? POLLRDHUP : 0;
     if ((lines.read & (1u << com)) != 0) events |= POLLIN;
-    if ((lines.write & (1u << com)) != 0 || TelnetPending(line)) {
+    bool output = (lines.write & (1u << com)) != 0 && !LinuxTerminalHoldsOutput(com);
+    if (output || TelnetPending(line)) {
       if (line.outFd == line.fd) {
         events |= POLLOUT;
       } else {
@@ -587,4 +588,5 @@ void LinuxLinesInstall(HostTable& host) {
   host.lineModemControl = LineModemControl;
   host.lineDrain = LineDrain;
   host.lineClose = LineClose;
+  LinuxTerminalInstall(host);
 }

@@ -1,5 +1,18 @@
 // The Linux backends of the caller's lines (inside platform/host only).
 //
+// The flow of a line, stage by stage, the same order both ways:
+//
+//   device   line_tty.cpp, line_socket.cpp: the descriptor (a tty, a pty,
+//            a socket, stdio), its modes, its carrier
+//   telnet   telnet.h, on a telnet: line: commands off what comes in,
+//            every 255 doubled in what goes out (LineRead, LineWrite)
+//   charset  line_terminal.cpp, DOOR_TERMINAL: a UTF-8 caller's text and
+//            keys to and from code page 437, key sequences held whole, the
+//            probe of DOOR_TERMINAL=auto (around the two above, in the
+//            host table's lineRead and lineWrite)
+//   UART     platform/pc_ports.cpp: RBR one byte at a time, the transmit
+//            queue in large writes
+//
 // How it works
 // - Each COM port's line is named by DOOR_COM1..DOOR_COM4 (default
 //   /dev/ttyS0../dev/ttyS3): a path to a tty device, a pty or a Unix
@@ -137,3 +150,15 @@ std::uint8_t LinuxStreamModemStatus(LinuxLine& line);
 bool LinuxLinesControllingShowsHangUp();
 bool LinuxLinesTakeTerminalHangUp();
 bool LinuxLinesHangUpAll();
+
+// The charset stage (line_terminal.cpp): puts itself between the host
+// table and the lines' own entries for open, read, write and close, and
+// fills lineSetTerminal and lineTerminal.
+void LinuxTerminalInstall(HostTable& host);
+// The line's output waits for the probe's verdict: the door's bytes stay in
+// the transmit queue, so the idle wait does not wait for room. A probe
+// whose time is up is decided first.
+bool LinuxTerminalHoldsOutput(int com);
+// Milliseconds until a line's charset stage must look again (a held ESC,
+// the probe's time), -1 for none: the idle wait is no longer.
+int LinuxTerminalsDueMs();

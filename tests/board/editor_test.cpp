@@ -10,6 +10,7 @@
 #include "door/link/local_keys.h"
 #include "door/startup/session.h"
 #include "platform/bios.h"
+#include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -198,6 +199,34 @@ TEST(EditThought, CautionLeavesTheCursorWhereTheCallerTypes) {
     // position sequence to where it was read at the save.
     std::string last = kCaution + (remote ? "\x1b[10;4H" : "");
     EXPECT_EQ(TestHost.screen.substr(TestHost.screen.size() - last.size()), last) << remote;
+  }
+}
+
+// A caller's cursor and function keys: on a UTF-8 caller's line, which
+// hands each over whole, they do nothing and a lone ESC still ends the
+// entry; on a PC caller's line an ESC is Escape at once, as it always was.
+TEST(EditThought, ACallersKeysDoNothingOnAUtf8Line) {
+  for (TerminalKind kind : {TerminalUtf8, TerminalPc}) {
+    TestHostInstall();
+    DoorSession.LocalOnly = false;
+    DoorSession.RemoteActive = true;
+    DoorOpenPort();
+    SimModem[0].terminal = kind;
+    SimModem[0].toDoor = "ab\x1b[Dc\x1bOPd\x1b[1;5Ce\x1b[[Af\r\x1b";
+    for (int i = 1; i <= 12; ++i) ThoughtLines[i] = " ";
+    CurrentLine = 1;
+    EntryFinished = false;
+    ASSERT_EQ(RunToExit(EditThought), -1);
+    if (kind == TerminalUtf8) {
+      EXPECT_EQ(ThoughtLines[1].View(), "abcdef");
+      EXPECT_EQ(CurrentLine, 2);
+      EXPECT_EQ(ThoughtLines[2].View(), "");  // the lone ESC ended it there
+      EXPECT_EQ(SimModem[0].toDoor, "");
+    } else {
+      EXPECT_EQ(ThoughtLines[1].View(), "ab");
+      EXPECT_EQ(CurrentLine, 1);
+    }
+    EXPECT_FALSE(EntryFinished);
   }
 }
 

@@ -142,6 +142,59 @@ TEST(Telnet, RepliesSentInPartLeaveTheRest) {
   EXPECT_EQ(Replies(), Bytes({WILL, SGA, IAC, WILL, BINARY}));
 }
 
+// A line that wants to know the caller's terminal.
+struct TerminalCase {
+  const char* name;
+  std::string in;        // after the question
+  std::string replies;
+  TelnetTypeAnswer answer;
+  std::string type;
+  int columns, rows;
+};
+
+class TelnetTerminal : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TelnetTerminal, IsAskedForAndTold) {
+  TelnetStart(line);
+  Replies();
+  TelnetAskTerminal(line);
+  EXPECT_EQ(Replies(), Bytes({IAC, DO, TTYPE, IAC, DO, NAWS}));
+  EXPECT_EQ(Receive(GetParam().in), "k");  // the caller's key among it all
+  EXPECT_EQ(Replies(), GetParam().replies);
+  EXPECT_EQ(line.typeAnswer, GetParam().answer);
+  EXPECT_EQ(std::string(line.terminalType.View()), GetParam().type);
+  EXPECT_EQ(line.windowColumns, GetParam().columns);
+  EXPECT_EQ(line.windowRows, GetParam().rows);
+}
+
+const std::string kSend = Bytes({IAC, SB, TTYPE, 1, IAC, SE});
+std::string Is(const std::string& name) { return Bytes({IAC, SB, TTYPE, 0}) + name + Bytes({IAC, SE}); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TelnetTerminal,
+    ::testing::Values(
+        // WILL answers our DO: not answered again, and the name is asked for.
+        TerminalCase{"Named", Bytes({IAC, WILL, TTYPE, IAC, WILL, NAWS}) + "k" + Is("XTERM-256COLOR"), kSend,
+                     TelnetTypeNamed, "XTERM-256COLOR", 0, 0},
+        TerminalCase{"WindowSize", Bytes({IAC, WILL, NAWS, IAC, SB, NAWS, 0, 132, 0, 43, IAC, SE}) + "k", "",
+                     TelnetTypeAwaited, "", 132, 43},
+        TerminalCase{"WindowSizeWith255", Bytes({IAC, SB, NAWS, 1, IAC, IAC, 0, 24, IAC, SE, 'k'}), "",
+                     TelnetTypeAwaited, "", 511, 24},
+        TerminalCase{"Refused", Bytes({IAC, WONT, TTYPE, IAC, WONT, NAWS, 'k'}), "", TelnetTypeRefused, "", 0, 0},
+        TerminalCase{"LongNameIsCut", Bytes({IAC, WILL, TTYPE}) + Is(std::string(50, 'A')) + "k", kSend,
+                     TelnetTypeNamed, std::string(40, 'A'), 0, 0},
+        TerminalCase{"SendIsNoName", Bytes({IAC, SB, TTYPE, 1, IAC, SE, 'k'}), "", TelnetTypeAwaited, "", 0, 0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Telnet, UnaskedTheTerminalOptionsStayRefused) {
+  TelnetStart(line);
+  Replies();
+  EXPECT_EQ(Receive(Bytes({IAC, WILL, TTYPE}) + Is("xterm") + Bytes({IAC, SB, NAWS, 0, 80, 0, 24, IAC, SE})), "");
+  EXPECT_EQ(Replies(), Bytes({IAC, DONT, TTYPE}));
+  EXPECT_EQ(line.typeAnswer, TelnetTypeAwaited);
+  EXPECT_EQ(line.windowColumns, 0);
+}
+
 TEST(Telnet, EncodeDoubles255AndNeverSplitsAPair) {
   const std::uint8_t door[] = {'a', 255, 'b', 255};
   std::uint8_t out[8];

@@ -40,6 +40,12 @@ CallerLine::~CallerLine() {
   if (other_ >= 0) close(other_);
 }
 
+void CallerLine::LimitBuffers(int bytes) {
+  if (!IsSocket()) return;
+  setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  setsockopt(other_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+}
+
 void CallerLine::DoorStarted() {
   if (IsSocket() && other_ >= 0) {
     close(other_);

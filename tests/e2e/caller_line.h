@@ -17,6 +17,10 @@ class CallerLine {
 
   // The NAME=VALUE entry that gives the door this line as COM1.
   std::string DoorEnv() const { return env_; }
+  // Socket: the kernel's buffers each way as small as it allows about
+  // `bytes` (before the door starts), so that a caller who does not read
+  // stalls the door soon.
+  void LimitBuffers(int bytes);
   // After the door has started: the test's copy of the door's socket end
   // goes, so the door alone holds it.
   void DoorStarted();

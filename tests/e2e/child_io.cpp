@@ -8,6 +8,27 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+namespace {
+
+// Every program the tests start inherits this process's environment. A
+// DOOR_* the shell that runs the tests has set (a sysop's own DOOR_COM1 or
+// DOOR_TERMINAL) would rewire the doors they start, so none is kept: each
+// test gives the ones it means.
+bool ClearDoorVariables() {
+  std::vector<std::string> names;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view e(*entry);
+    if (e.substr(0, 5) == "DOOR_") names.emplace_back(e.substr(0, e.find('=')));
+  }
+  for (const std::string& name : names) unsetenv(name.c_str());
+  return true;
+}
+
+const bool doorVariablesCleared = ClearDoorVariables();
+
+}  // namespace
 
 void ExecDoor(const DoorOptions& options, const std::vector<std::string>& wrapper) {
   if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(126);

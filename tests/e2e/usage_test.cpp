@@ -80,7 +80,7 @@ TEST(Usage, HelpAndItsShortFormPrintTheUsageAndWriteNothing) {
     // The switches, the drop files, the environment, the exit codes and
     // where the manual is.
     for (const char* part : {"/C", "/N", "/L", "DOOR.SYS", "DORINFOn.DEF", "DOOR_COM1..DOOR_COM4",
-                             "DOOR_DRIVE_A..DOOR_DRIVE_Z", "DOOR_CONSOLE", "Exit codes:",
+                             "DOOR_DRIVE_A..DOOR_DRIVE_Z", "DOOR_CONSOLE", "DOOR_TERMINAL", "Exit codes:",
                              "man quillbox", "FERNWICK.DOC"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "kit/kit_internal.h"
 #include "quillbox/door.h"
+#include "tests/kit/kit_fixture.h"
+#include "tests/support/sim_modem.h"
 
 namespace {
 
@@ -39,13 +40,25 @@ TEST(Cp437FromUtf8, GivesEachCharacterItsByteAndAQuestionMarkForTheRest) {
   EXPECT_EQ(Cp437FromUtf8("\xa9"), "?");
 }
 
-TEST(CallerTerminal, IsTheLinesSettingAndADoorMaySetIt) {
-  EXPECT_EQ(TheCaller().terminal, Terminal::Pc);
+// The caller's terminal is the line's: what the line serves is what the
+// caller record says, and a door that sets it sets the line's, so the text
+// written before goes in the old form. A local door's caller is code page
+// 437, whatever is set.
+TEST_F(KitTest, TheCallersTerminalIsTheLinesAndADoorMaySetIt) {
+  DoorSession.LocalOnly = true;
   SetCallerTerminal(Terminal::Utf8);
-  EXPECT_EQ(KitLineTerminal(), Terminal::Utf8);
+  EXPECT_EQ(TheCaller().terminal, Terminal::Pc);
+
+  SetUp();
+  Remote();
+  EXPECT_EQ(TheCaller().terminal, Terminal::Pc);
+  Write("before");
+  SetCallerTerminal(Terminal::Utf8);
+  ASSERT_EQ(SimModem[0].terminalSets.size(), 1u);
+  EXPECT_EQ(SimModem[0].terminalSets[0].sentBefore, SimModem[0].fromDoor.find("before") + 6);
   EXPECT_EQ(TheCaller().terminal, Terminal::Utf8);
   // The line decides late (its detection): the caller record follows.
-  KitSetLineTerminal(Terminal::Pc);
+  SimModem[0].terminal = TerminalPc;
   EXPECT_EQ(TheCaller().terminal, Terminal::Pc);
 }
 

@@ -284,6 +284,24 @@ TEST(Receiver, ABurstBeyondTheDriversBufferWaitsOnTheLine) {
   EXPECT_EQ(PortsWaitLines().read, 0x01);
 }
 
+// A program that sets the caller's terminal: what it wrote before goes in
+// the old form, even on a line that takes a little at a time; then the
+// line serves the new one. A port with no line open has none to set.
+TEST(CallersTerminal, TheQueueGoesInTheOldFormFirst) {
+  TestHostInstall();
+  EXPECT_EQ(PortLineTerminal(kCom1).Kind, TerminalPc);
+  PortSetLineTerminal(kCom1, TerminalUtf8);
+  EXPECT_TRUE(SimModem[0].terminalSets.empty());
+  OpenCom1(ForgetfulHandler);
+  SimModem[0].chunk = 2;
+  for (char c : std::string("before")) PortOut(kCom1, static_cast<std::uint8_t>(c));
+  PortSetLineTerminal(kCom1, TerminalUtf8);
+  ASSERT_EQ(SimModem[0].terminalSets.size(), 1u);
+  EXPECT_EQ(SimModem[0].terminalSets[0].sentBefore, 6u);
+  EXPECT_EQ(PortLineTerminal(kCom1).Kind, TerminalUtf8);
+  EXPECT_EQ(PortLineTerminal(kCom2).Kind, TerminalPc);
+}
+
 TEST(WaysOut, TheLineIsFlushedAndClosedWithDtrAsItWas) {
   TestHostInstall();
   OpenCom1(ForgetfulHandler);

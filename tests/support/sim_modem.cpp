@@ -77,6 +77,14 @@ void SimDrain(int, std::uint64_t) {}
 
 void SimClose(int com) { SimModem[com].open = false; }
 
+void SimSetTerminal(int com, TerminalKind kind) {
+  SimModemLine& line = SimModem[com];
+  line.terminal = kind;
+  line.terminalSets.push_back(SimModemTerminalSet{kind, line.fromDoor.size()});
+}
+
+CallerTerminal SimTerminal(int com) { return CallerTerminal{SimModem[com].terminal, 0, 0}; }
+
 }  // namespace
 
 void SimModemInstall() {
@@ -89,6 +97,8 @@ void SimModemInstall() {
   Host.lineDrain = SimDrain;
   Host.lineClose = SimClose;
   Host.takeHangUpSignal = SimTakeHangUp;
+  Host.lineSetTerminal = SimSetTerminal;
+  Host.lineTerminal = SimTerminal;
 }
 
 void CallerTypesWhenAsked(std::vector<std::string> groups) {

@@ -13,9 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "core/terminal_filter.h"
+
 struct SimModemControl {
   std::uint32_t tick;   // BIOS tick count when the UART changed the lines
   std::uint8_t lines;   // DTR 01h, RTS 02h
+  std::size_t sentBefore;  // bytes the door had sent by then
+};
+
+// A change of the caller's terminal the door made.
+struct SimModemTerminalSet {
+  TerminalKind kind;
   std::size_t sentBefore;  // bytes the door had sent by then
 };
 
@@ -41,6 +49,11 @@ struct SimModemLine {
   int writeAttempts = 0;             // host writes tried, whether they took bytes or none
   std::vector<SimModemControl> controls;  // DTR/RTS history
   bool controlling = false;          // the line is the process's controlling terminal
+  // The caller's terminal as the line serves it (bytes pass as they are
+  // either way: a UTF-8 line hands key sequences over whole, which the
+  // test does by sending them in one piece), and every change of it.
+  TerminalKind terminal = TerminalPc;
+  std::vector<SimModemTerminalSet> terminalSets;
 };
 
 extern SimModemLine SimModem[4];

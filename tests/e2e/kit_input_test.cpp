@@ -160,6 +160,7 @@ TEST(KitDoorUtf8Line, ReadsTheKeysOfSyncTermXtermAndTheVt220) {
   std::vector<KeyCase> keys(std::begin(kTerminalKeys), std::end(kTerminalKeys));
   keys.push_back({"e acute in UTF-8", "\xc3\xa9", 0x82});
   keys.push_back({"Backspace as DEL", "\x7f", 0x08});
+  keys.push_back({"a lone ESC, once the line's key gap has passed", "\x1b", 0x1B});
   CallerLine caller(CallerLine::Pty);
   ExpectKeysRead(caller, {"DOOR_TERMINAL=utf8"}, keys.data(), keys.size());
 }

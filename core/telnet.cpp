@@ -198,6 +198,25 @@ std::size_t TelnetEncode(const std::uint8_t* bytes, std::size_t count, std::uint
   return n;
 }
 
+std::size_t TelnetWholeReplies(const TelnetLine& line, std::size_t room) {
+  std::size_t whole = 0;
+  const std::size_t count = line.replyCount;
+  while (whole + 1 < count) {
+    std::size_t end = whole + 3;  // IAC, a verb, its option
+    if (line.reply[whole + 1] == TelnetSb) {
+      // IAC SB ... IAC SE, with IAC IAC inside as one data byte.
+      end = whole + 2;
+      while (end + 1 < count && !(line.reply[end] == TelnetIac && line.reply[end + 1] == TelnetSe)) {
+        end += line.reply[end] == TelnetIac ? 2 : 1;
+      }
+      end += 2;
+    }
+    if (end > count || end > room) break;
+    whole = end;
+  }
+  return whole;
+}
+
 void TelnetReplySent(TelnetLine& line, std::size_t n) {
   if (n >= line.replyCount) {
     line.replyCount = 0;

@@ -26,9 +26,9 @@
 //   the name that comes back in SB TERMINAL-TYPE IS is kept; SB NAWS gives
 //   the window's columns and rows. A WONT for either is the caller's no.
 //   Without the question, both stay refused as any other option is.
-// - Replies collect in `reply` for the line to send before its next data;
-//   when that is full (a caller that floods requests) further replies are
-//   dropped rather than wait.
+// - Replies collect in `reply` for the line to send before its next data,
+//   each command whole (TelnetWholeReplies); when that is full (a caller
+//   that floods requests) further replies are dropped rather than wait.
 #pragma once
 
 #include <cstddef>
@@ -109,5 +109,9 @@ std::size_t TelnetReceive(TelnetLine& line, const std::uint8_t* bytes, std::size
 // how many door bytes went in. Returns the bytes written to out.
 std::size_t TelnetEncode(const std::uint8_t* bytes, std::size_t count, std::uint8_t* out,
                          std::size_t capacity, std::size_t& taken);
+// How many of line.reply's first bytes are whole commands that fit in
+// room bytes together: a command cut short, with data sent between its
+// parts, is an error to the caller's telnet.
+std::size_t TelnetWholeReplies(const TelnetLine& line, std::size_t room);
 // Removes the first n bytes of line.reply (they have been sent).
 void TelnetReplySent(TelnetLine& line, std::size_t n);

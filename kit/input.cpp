@@ -11,7 +11,9 @@
 // gaps in all, whatever keeps coming, and the wait for its bytes keeps the
 // door's rules on each pass: the time allowance, the carrier, and a key at
 // the local keyboard, which goes to the library's wait at once, so the
-// sysop's F9 and F10 act in the middle of a caller's sequence.
+// sysop's F9 and F10 act in the middle of a caller's sequence. A UTF-8
+// caller's line has held a lone ESC for that gap already and hands each
+// sequence over whole: there the kit takes what has come and waits no more.
 #include <cstdint>
 
 #include "core/key_decoder.h"
@@ -26,6 +28,7 @@
 #include "platform/bios.h"
 #include "platform/idle.h"
 #include "platform/pc.h"
+#include "platform/ports.h"
 #include "quillbox/door.h"
 
 namespace quillbox {
@@ -45,6 +48,9 @@ constexpr std::uint32_t kTickMs = 55;
 // NUL from a terminal is Ctrl-2: character 0 with a scan code of its own,
 // but a byte like any other, not an extended key.
 constexpr std::uint16_t kNulKeyWord = 0x0300;
+// A time this far ahead of the clock has every pending sequence's delay
+// passed (the decoder compares times modulo 2^32).
+constexpr std::uint32_t kFarPastAnyDelayMs = 0x40000000u;
 
 // The caller's key decoder: the built-in sequences and the keys of the
 // other terminals BBS callers have (SyncTERM's, PuTTY's modes), set up at
@@ -107,13 +113,22 @@ void LibrarySysopKey(std::uint8_t scan) {
   }
 }
 
+// A UTF-8 caller's line holds a lone ESC for the key gap itself and hands
+// every key sequence over whole (core/terminal_filter.h): what of a
+// sequence is not in the ring when the kit looks never comes after it.
+bool LineHandsKeysWhole() {
+  return !DoorSession.LocalOnly && PortLineTerminal(DoorSession.PortBase).Kind == TerminalUtf8;
+}
+
 // The rest of a caller's key sequence: its bytes as they come, until the
 // decoder has a key or gives the sequence up. The delay is a few ticks, so
 // the PC sleeps one tick at a time (or until a byte comes). Each pass makes
 // the kit's pass, as the library's wait does. A key at the local keyboard
 // ends the wait with the sequence still pending, for the library's wait to
 // read the key (the sysop's keys act there). A carrier gone types what is
-// pending at once; the door's wait then ends.
+// pending at once; the door's wait then ends. On a line that hands keys
+// over whole, what is pending once the ring is empty is typed at once too:
+// a lone ESC there has waited its gap already, and waits no second one.
 void AwaitSequence() {
   KeyDecoder& d = Decoder();
   for (;;) {
@@ -127,6 +142,10 @@ void AwaitSequence() {
     }
     if (!DoorCarrierPresent()) {
       KitDecoderDrain();
+      return;
+    }
+    if (LineHandsKeysWhole()) {
+      KeyDecoderTick(d, KitNowMs() + kFarPastAnyDelayMs);
       return;
     }
     PcIdle();
@@ -219,7 +238,7 @@ bool KitDecoderWaiting() { return KeyDecoderTimeout(Decoder(), KitNowMs()) >= 0;
 
 void KitDecoderDrain() {
   KeyDecoder& d = Decoder();
-  KeyDecoderTick(d, KitNowMs() + 0x40000000u);  // far past any delay
+  KeyDecoderTick(d, KitNowMs() + kFarPastAnyDelayMs);
   std::uint16_t word;
   while (KeyDecoderPop(d, word)) {
   }

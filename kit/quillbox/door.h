@@ -177,7 +177,9 @@ std::uint8_t ReadByte();
 // As ReadByte, but the caller's cursor and function keys and the sysop's
 // come as Key values: those of xterm, the VT220, the Linux console, PuTTY
 // in each of its modes and SyncTERM (ESC [ A, ESC O P, ESC [ 23~, ESC [ K;
-// the bytes of one key may come up to 250 ms apart); a lone ESC is 27.
+// the bytes of one key may come up to 250 ms apart); a lone ESC is 27 once
+// that time has passed (at once on a UTF-8 caller's line, which held it
+// back for that time itself).
 // Other bytes as ReadByte gives them.
 // A sequence the kit does not know is dropped; any sequence ends after 16
 // bytes or 2.4 seconds, and the sysop's keys and the time limit act during

@@ -119,11 +119,13 @@ void WroteToReader(LinuxLine& line) {
 // so no reply is ever split by data). False once the line has hung up.
 bool TelnetFlush(LinuxLine& line) {
   TelnetLine& t = line.telnetState;
-  std::size_t room = (kTelnetOutSize - line.telnetOutCount) / 3 * 3;
-  std::size_t replies = t.replyCount < room ? t.replyCount : room;
-  for (std::size_t i = 0; i < replies; ++i) line.telnetOut[line.telnetOutCount++] = t.reply[i];
-  TelnetReplySent(t, replies);
-  while (line.telnetOutCount > 0 && !line.telnetOutFull) {
+  for (;;) {
+    // Replies that came while data waited go after it, each whole: what
+    // does not fit now goes once the data before it has.
+    std::size_t replies = TelnetWholeReplies(t, kTelnetOutSize - line.telnetOutCount);
+    for (std::size_t i = 0; i < replies; ++i) line.telnetOut[line.telnetOutCount++] = t.reply[i];
+    TelnetReplySent(t, replies);
+    if (line.telnetOutCount == 0 || line.telnetOutFull) return true;
     std::size_t piece = Piece(line, line.telnetOutCount);
     ssize_t n = write(line.outFd, line.telnetOut, piece);
     if (n < 0) {
@@ -141,7 +143,6 @@ bool TelnetFlush(LinuxLine& line) {
     line.telnetOutCount -= sent;
     if (sent < piece) line.telnetOutFull = true;
   }
-  return true;
 }
 
 bool TelnetPending(const LinuxLine& line) {

@@ -142,6 +142,32 @@ TEST(Telnet, RepliesSentInPartLeaveTheRest) {
   EXPECT_EQ(Replies(), Bytes({WILL, SGA, IAC, WILL, BINARY}));
 }
 
+// The line sends replies only whole: a room cuts before the command that
+// does not fit, never inside it.
+TEST(Telnet, WholeRepliesStopBeforeACommandThatDoesNotFit) {
+  const std::string doTtype = Bytes({IAC, DO, TTYPE});
+  const std::string send = Bytes({IAC, SB, TTYPE, 1, IAC, SE});
+  const std::string willEcho = Bytes({IAC, WILL, ECHO});
+  const std::string iacInside = Bytes({IAC, SB, TTYPE, 0, IAC, IAC, IAC, SE});
+  const struct {
+    std::string replies;
+    std::size_t room;
+    std::size_t whole;
+  } cases[] = {
+      {doTtype + send + willEcho, 2, 0},   {doTtype + send + willEcho, 3, 3},
+      {doTtype + send + willEcho, 8, 3},   {doTtype + send + willEcho, 9, 9},
+      {doTtype + send + willEcho, 11, 9},  {doTtype + send + willEcho, 100, 12},
+      {iacInside + willEcho, 7, 0},        {iacInside + willEcho, 8, 8},
+      {"", 100, 0},
+  };
+  for (const auto& c : cases) {
+    TelnetStart(line);
+    line.replyCount = c.replies.size();
+    for (std::size_t i = 0; i < c.replies.size(); ++i) line.reply[i] = static_cast<std::uint8_t>(c.replies[i]);
+    EXPECT_EQ(TelnetWholeReplies(line, c.room), c.whole) << c.replies.size() << " bytes, room " << c.room;
+  }
+}
+
 // A line that wants to know the caller's terminal.
 struct TerminalCase {
   const char* name;

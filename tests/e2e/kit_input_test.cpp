@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "kit/quillbox/door.h"  // the key values, as a door names them
 #include "tests/e2e/caller_line.h"
@@ -95,49 +97,72 @@ long EndlessSequenceUntil(CallerLine& caller, const std::string& text, long ms,
   return -1;
 }
 
-class KitDoorLine : public ::testing::TestWithParam<CallerLine::Kind> {};
+struct KeyCase {
+  const char* name;
+  const char* bytes;
+  int key;
+};
 
-// Each terminal's keys as its caller types them, one key at a time: the
-// values of the kit's header.
-TEST_P(KitDoorLine, ReadsTheKeysOfSyncTermXtermAndTheVt220) {
-  const struct {
-    const char* name;
-    const char* bytes;
-    int key;
-  } keys[] = {
-      {"SyncTERM End", "\x1b[K", quillbox::KeyEnd},
-      {"SyncTERM PgUp", "\x1b[V", quillbox::KeyPageUp},
-      {"SyncTERM PgDn", "\x1b[U", quillbox::KeyPageDown},
-      {"SyncTERM Insert", "\x1b[@", quillbox::KeyInsert},
-      {"SyncTERM Home", "\x1b[H", quillbox::KeyHome},
-      {"SyncTERM F1", "\x1b[11~", quillbox::KeyF1},
-      {"older SyncTERM F5", "\x1bOt", quillbox::KeyF5},
-      {"SyncTERM F11", "\x1b[23~", quillbox::KeyF11},
-      {"xterm Down", "\x1b[B", quillbox::KeyDown},
-      {"xterm Left, application cursor", "\x1bOD", quillbox::KeyLeft},
-      {"xterm End", "\x1b[F", quillbox::KeyEnd},
-      {"xterm F4", "\x1bOS", quillbox::KeyF4},
-      {"xterm F12", "\x1b[24~", quillbox::KeyF12},
-      {"VT220 Find", "\x1b[1~", quillbox::KeyHome},
-      {"VT220 Remove", "\x1b[3~", quillbox::KeyDelete},
-      {"VT220 Next Screen", "\x1b[6~", quillbox::KeyPageDown},
-      {"VT220 F10", "\x1b[21~", quillbox::KeyF10},
-  };
+// Each terminal's keys as its caller types them: the values of the kit's
+// header.
+const KeyCase kTerminalKeys[] = {
+    {"SyncTERM End", "\x1b[K", quillbox::KeyEnd},
+    {"SyncTERM PgUp", "\x1b[V", quillbox::KeyPageUp},
+    {"SyncTERM PgDn", "\x1b[U", quillbox::KeyPageDown},
+    {"SyncTERM Insert", "\x1b[@", quillbox::KeyInsert},
+    {"SyncTERM Home", "\x1b[H", quillbox::KeyHome},
+    {"SyncTERM F1", "\x1b[11~", quillbox::KeyF1},
+    {"older SyncTERM F5", "\x1bOt", quillbox::KeyF5},
+    {"SyncTERM F11", "\x1b[23~", quillbox::KeyF11},
+    {"xterm Down", "\x1b[B", quillbox::KeyDown},
+    {"xterm Left, application cursor", "\x1bOD", quillbox::KeyLeft},
+    {"xterm End", "\x1b[F", quillbox::KeyEnd},
+    {"xterm F4", "\x1bOS", quillbox::KeyF4},
+    {"xterm F12", "\x1b[24~", quillbox::KeyF12},
+    {"VT220 Find", "\x1b[1~", quillbox::KeyHome},
+    {"VT220 Remove", "\x1b[3~", quillbox::KeyDelete},
+    {"VT220 Next Screen", "\x1b[6~", quillbox::KeyPageDown},
+    {"VT220 F10", "\x1b[21~", quillbox::KeyF10},
+};
+
+// kit_input_door on the caller's line, given the keys one at a time: each
+// is named as the expected key, then the q ends the door.
+void ExpectKeysRead(CallerLine& caller, const std::vector<std::string>& env, const KeyCase* keys,
+                    std::size_t count) {
   TempFolder folder;
-  CallerLine caller(GetParam());
-  PtySession door({folder.path(), {"/C:1"}, {caller.DoorEnv()}, false, KIT_INPUT_DOOR_BINARY});
+  std::vector<std::string> doorEnv = env;
+  doorEnv.insert(doorEnv.begin(), caller.DoorEnv());
+  PtySession door({folder.path(), {"/C:1"}, doorEnv, false, KIT_INPUT_DOOR_BINARY});
   caller.DoorStarted();
   ASSERT_TRUE(caller.WaitFor("ready\r\n")) << caller.Received() << door.Screen();
-  for (const auto& k : keys) {
+  for (std::size_t i = 0; i < count; ++i) {
     std::size_t from = caller.Received().size();
-    caller.Send(k.bytes);
+    caller.Send(keys[i].bytes);
     char expected[16];
-    std::snprintf(expected, sizeof expected, "key %04X\r\n", k.key);
-    EXPECT_TRUE(caller.WaitFor(expected, 5000, from)) << k.name << ": " << caller.Received().substr(from);
+    std::snprintf(expected, sizeof expected, "key %04X\r\n", keys[i].key);
+    EXPECT_TRUE(caller.WaitFor(expected, 5000, from)) << keys[i].name << ": " << caller.Received().substr(from);
   }
   caller.Send("q");
   EXPECT_TRUE(caller.WaitFor("goodbye Normal\r\n")) << caller.Received();
   EXPECT_EQ(door.Wait(), 0);
+}
+
+class KitDoorLine : public ::testing::TestWithParam<CallerLine::Kind> {};
+
+TEST_P(KitDoorLine, ReadsTheKeysOfSyncTermXtermAndTheVt220) {
+  CallerLine caller(GetParam());
+  ExpectKeysRead(caller, {}, kTerminalKeys, std::size(kTerminalKeys));
+}
+
+// A UTF-8 caller's line hands each key sequence over whole: the same keys,
+// and a typed character and Backspace (DEL) in code page 437.
+TEST(KitDoorUtf8Line, ReadsTheKeysOfSyncTermXtermAndTheVt220) {
+  std::vector<KeyCase> keys(std::begin(kTerminalKeys), std::end(kTerminalKeys));
+  keys.push_back({"e acute in UTF-8", "\xc3\xa9", 0x82});
+  keys.push_back({"Backspace as DEL", "\x7f", 0x08});
+  keys.push_back({"a lone ESC, once the line's key gap has passed", "\x1b", 0x1B});
+  CallerLine caller(CallerLine::Pty);
+  ExpectKeysRead(caller, {"DOOR_TERMINAL=utf8"}, keys.data(), keys.size());
 }
 
 TEST_P(KitDoorLine, TheSysopsF10ActsInTheMiddleOfAnEndlessSequence) {

@@ -183,6 +183,20 @@ TEST(SourceText, ReachesTheCallerInCodePage437) {
   EXPECT_EQ(door.Wait(), 0);
 }
 
+// The same literals to a caller on a UTF-8 terminal: the line turns the code
+// page 437 back into UTF-8, so the caller sees them as written, and the
+// door's Caller says which terminal it has.
+TEST(SourceText, ReachesAUtf8CallerAsWritten) {
+  TempFolder folder;
+  CallerLine caller(CallerLine::Pty);
+  PtySession door(KitDoor(folder, "text", {"/C:1", "/N:Jane_Doe"}, {caller.DoorEnv(), "DOOR_TERMINAL=utf8"}));
+  ASSERT_TRUE(caller.WaitFor("press a key")) << caller.Received();
+  EXPECT_EQ(caller.Received(), "\u2554\u2550\u2557 Caf\u00e9, na\u00efve, 5 ?\r\nterminal=utf8\r\npress a key\r\n");
+  WaitUntilDoorIdle(door.Pid());
+  caller.Send("x");
+  EXPECT_EQ(door.Wait(), 0);
+}
+
 // ------------------------------------------------------------------ paging
 
 std::string Lines(int first, int last) {

@@ -78,6 +78,37 @@ TEST_F(KitTest, ReadKeyWaitsUpTo250MsForTheRestOfASequence) {
   EXPECT_EQ(TestHost.waitTimeouts.size(), 6u);
 }
 
+// A UTF-8 caller's line has held a lone ESC for the key gap already and
+// hands each sequence over whole: the kit types a lone ESC at once, and
+// what came whole is still one key.
+TEST_F(KitTest, ALoneEscOnAUtf8LineIsEscAtOnce) {
+  Remote();
+  SimModem[0].terminal = TerminalUtf8;
+  SimModem[0].toDoor += "\x1b";
+  std::uint32_t start = KitNowMs();
+  EXPECT_EQ(ReadKey(), 27);
+  EXPECT_LT(KitNowMs() - start, 55u);
+  EXPECT_FALSE(KeyWaiting());
+
+  const SequenceCase cases[] = {
+      {"a key", "\x1b[A", {KeyUp}},
+      {"ESC before a key", "\x1b\x1b[B", {27, KeyDown}},
+      {"ESC and a letter", "\x1bx", {27, 'x'}},
+      {"a sequence cut short", "\x1b[", {27, '['}},
+      {"an unknown sequence is swallowed", "\x1b[99;9Xz", {'z'}},
+  };
+  for (const SequenceCase& c : cases) {
+    SetUp();
+    Remote();
+    SimModem[0].terminal = TerminalUtf8;
+    SimModem[0].toDoor = c.bytes;
+    start = KitNowMs();
+    EXPECT_EQ(ReadKeys(c.keys.size()), c.keys) << c.name;
+    EXPECT_LT(KitNowMs() - start, 55u) << c.name;
+    EXPECT_FALSE(KeyWaiting()) << c.name;
+  }
+}
+
 // A caller's endless stream: ESC [, then a digit every `everyMs`, for ten
 // seconds.
 void EndlessSequence(std::uint32_t everyMs) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "board/thought_board.h"
 #include "door/startup/door_init.h"
@@ -22,6 +23,7 @@ std::string started;  // where libFuzzer keeps its corpus and artifacts
 constexpr int kHandlesWatched = 256;
 bool openBefore[kHandlesWatched];  // file handles open when the input began
 bool returned = true;  // the last FuzzRun came back without ending the process
+std::vector<std::string> folders;  // every folder FuzzTempFolder made
 
 bool HandleOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
@@ -31,31 +33,44 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW* ftw) {
   return 0;
 }
 
-void RemoveScratch() {
-  if (scratch.empty()) return;
-  if (chdir("/") != 0) return;
-  nftw(scratch.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-  rmdir(scratch.c_str());
+int RemoveAll(const char* path, const struct stat*, int, struct FTW*) {
+  std::remove(path);
+  return 0;
+}
+
+// Every folder made goes, with all in it; the folder libFuzzer started in
+// is current again, so that it writes an input it keeps where it was told.
+void RemoveFolders() {
+  if (folders.empty()) return;
+  if (chdir(started.empty() ? "/" : started.c_str()) != 0 && chdir("/") != 0) return;
+  for (const std::string& folder : folders) nftw(folder.c_str(), RemoveAll, 16, FTW_DEPTH | FTW_PHYS);
+  folders.clear();
 }
 
 }  // namespace
 
 void FuzzFinding(const char* what) {
   std::fprintf(stderr, "FUZZ FINDING: %s\n", what);
+  RemoveFolders();
   std::abort();
 }
 
-FuzzInput::FuzzInput() {
-  if (scratch.empty()) {
+std::string FuzzTempFolder(const char* stem) {
+  if (started.empty()) {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) == nullptr) FuzzFinding("cannot read the current folder");
     started = cwd;
-    char pattern[] = "/tmp/quillbox-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) FuzzFinding("cannot make the scratch folder");
-    scratch = made;
-    std::atexit(RemoveScratch);
   }
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/quillbox-fuzz-" + stem + "XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) FuzzFinding("cannot make a scratch folder");
+  if (folders.empty()) std::atexit(RemoveFolders);
+  folders.push_back(pattern);
+  return pattern;
+}
+
+FuzzInput::FuzzInput() {
+  if (scratch.empty()) scratch = FuzzTempFolder("");
   if (chdir(scratch.c_str()) != 0) FuzzFinding("cannot enter the scratch folder");
   nftw(scratch.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   TestHostInstall();

@@ -6,13 +6,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/text.h"
 
-// Reports a finding and aborts, so that libFuzzer keeps the input.
+// Reports a finding and aborts, so that libFuzzer keeps the input. The
+// folders FuzzTempFolder made are removed first.
 [[noreturn]] void FuzzFinding(const char* what);
+
+// Makes a new folder under $TMPDIR (/tmp when unset), quillbox-fuzz-<stem>
+// and six random characters, removed with all in it at the process's end
+// and at a finding. A crash, a sanitizer's report or a time-out ends the
+// process without either: scripts/fuzz gives each target a TMPDIR of its
+// own and removes it after.
+std::string FuzzTempFolder(const char* stem);
 
 // For the life of one input: a fresh virtual PC with the test backends, in an
 // empty scratch folder (one per process, emptied for each input) made the

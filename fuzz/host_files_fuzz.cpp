@@ -1,27 +1,41 @@
 // The DOS file services on the real host backend, in the scratch folder,
 // among things planted there: symbolic links (to files and names inside,
 // to itself, to a file, a folder and missing names outside, through "..",
-// to a device; some owned by another user when the process may give them
-// one), hard links, FIFOs and folders. The input is a list of operations,
-// each an opcode byte and its arguments: plant something, or call a service
-// (open, create, create-new, create-like, follow links, find, read, write,
-// seek, size, cut, lock, close, erase, rename, read as text) on names from
-// a small pool or spelt by the input. A name is one component: a path
-// with separators reaches wherever the sysop points it, by design.
+// to a device), hard links, FIFOs and folders. The input is a list of
+// operations, each an opcode byte and its arguments: plant something, or
+// call a service (open, create, create-new, create-like, follow links,
+// find, read, write, seek, size, cut, lock, close, erase, rename, read as
+// text) on names from a small pool or spelt by the input. A name is one
+// component, in the scratch folder or in a folder of it, "shared", that
+// another user owns: the sysop's door folder shared by nodes. A path with
+// more separators reaches wherever the sysop points it, by design.
+//
+// Links have owners when the process may give them one (root may): the
+// process's own user, the door's; the sysop, who owns "shared"; or a
+// stranger, who owns no folder. A link is followed only when the door's
+// user owns it or the owner of the folder it sits in does; any other is a
+// name that is not there. So the sysop's links are followed in "shared"
+// and not in the scratch folder, a stranger's never. A stranger's links
+// alone may lead to a writable file and a writable folder outside, which
+// must never change; the door's user's and the sysop's may lead to a
+// writable file outside of their own, which may.
 //
 // Checked after every operation: nothing outside the scratch folder has
-// changed (a folder beside it with a read-only file and a folder in it);
-// the scratch folder gained or lost only the names the operation may make
-// or remove; no service blocks (a FIFO is never opened to wait: libFuzzer's
-// time-out catches it); and the results hold together: a handle is a
-// regular file and the one the name stands for, reads give what was
-// written, sizes and positions agree, create-new fails exactly when the
-// name is taken, a search finds every regular file that matches and no
-// other, a link followed leads to the file the name opens.
+// changed (a folder beside it with a read-only file and a folder in it,
+// and the stranger's writable file and folder); the scratch folder and
+// "shared" gained or lost only the names the operation may make or remove;
+// no service blocks (a FIFO is never opened to wait: libFuzzer's time-out
+// catches it); and the results hold together: a handle is a regular file
+// and the one the name stands for, reads give what was written, sizes and
+// positions agree, create-new fails exactly when the name is taken, a
+// search finds every regular file that matches and no other, links are
+// followed as the rule says and no further than 40 of them, a link not
+// followed is never opened through and a new file takes its own place.
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,10 +57,18 @@ namespace {
 
 // ------------------------------------------------------------ the outside
 
-// A folder beside the scratch folder, made once: the file and the folder
-// that links planted inside lead to. The file is read-only, so no service
-// may write it even through a link it follows.
+// A folder beside the scratch folder, made once: the files and folders
+// that links planted inside lead to. The canary is read-only, so no service
+// may write it even through a link it follows; the guarded file and folder
+// are writable, and only a stranger's links lead there; the sysop's file is
+// writable, and the door's user's and the sysop's links may lead there.
 std::string outside;
+const char* const kMine = "/mine";  // the one outside file that may change
+
+// The owners a link is given, when the process may give them.
+constexpr uid_t kSysop = 65534;     // owns "shared"
+constexpr uid_t kStranger = 65533;  // owns no folder
+const char* const kShared = "shared";
 
 struct Entry {
   mode_t mode;
@@ -75,6 +97,7 @@ std::string ReadAll(int fd) {
 std::map<std::string, Entry>* listing = nullptr;
 
 int Record(const char* path, const struct stat* st, int, struct FTW*) {
+  if (path == outside + kMine) return 0;
   Entry e{st->st_mode, st->st_size, st->st_ino, st->st_mtim.tv_sec, st->st_mtim.tv_nsec, {}};
   if (S_ISREG(st->st_mode)) {
     int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -97,13 +120,6 @@ std::map<std::string, Entry> Outside() {
   return now;
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-  std::remove(path);
-  return 0;
-}
-
-void RemoveOutside() { nftw(outside.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
-
 void WriteFile(const std::string& path, const char* text, mode_t mode) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0 || write(fd, text, std::strlen(text)) < 0 || fchmod(fd, mode) != 0 || close(fd) != 0) {
@@ -112,26 +128,44 @@ void WriteFile(const std::string& path, const char* text, mode_t mode) {
 }
 
 void MakeOutside() {
-  char pattern[] = "/tmp/quillbox-fuzz-outside-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) FuzzFinding("cannot make the outside folder");
-  outside = pattern;
-  std::atexit(RemoveOutside);
+  outside = FuzzTempFolder("outside-");
   WriteFile(outside + "/canary", "canary: no door writes this\n", 0444);
   if (mkdir((outside + "/folder").c_str(), 0755) != 0) FuzzFinding("cannot make the outside folder");
   WriteFile(outside + "/folder/inner", "inner\n", 0644);
+  WriteFile(outside + "/guarded", "guarded: writable, and no door writes this\n", 0666);
+  if (mkdir((outside + "/guarded-folder").c_str(), 0777) != 0 || chmod((outside + "/guarded-folder").c_str(), 0777) != 0) {
+    FuzzFinding("cannot make the outside folder");
+  }
+  WriteFile(outside + "/guarded-folder/file", "guarded too\n", 0666);
+  WriteFile(outside + kMine, "the sysop's own\n", 0666);
   outsideWas = Outside();
+}
+
+// The shared folder, made for each input: the sysop's when the process may
+// give it away.
+void MakeShared() {
+  if (mkdir(kShared, 02775) != 0) FuzzFinding("cannot make the shared folder");
+  if (geteuid() == 0 && chown(kShared, kSysop, kSysop) != 0) FuzzFinding("cannot give the shared folder away");
 }
 
 // ------------------------------------------------------------ the inside
 
-std::set<std::string> Inside() {
-  std::set<std::string> names;
-  DIR* d = opendir(".");
+// The names of a folder, each after prefix.
+void List(const char* folder, const std::string& prefix, std::set<std::string>& names) {
+  DIR* d = opendir(folder);
   if (d == nullptr) FuzzFinding("cannot read the scratch folder");
   while (dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(prefix + e->d_name);
   }
   closedir(d);
+}
+
+// The scratch folder's names, and the shared folder's while it is one.
+std::set<std::string> Inside() {
+  std::set<std::string> names;
+  List(".", "", names);
+  struct stat st;
+  if (lstat(kShared, &st) == 0 && S_ISDIR(st.st_mode)) List(kShared, std::string(kShared) + "/", names);
   return names;
 }
 
@@ -150,16 +184,18 @@ struct Reader {
   }
 };
 
-const char* const kNames[] = {"QUILLBOX.THT", "quillbox.tht", "QUILLBOX.ERR", "BADWORDS.DAT",
-                              "QB000001.TMP", "link",         "fifo",         "a"};
+const char* const kNames[] = {"QUILLBOX.THT",        "quillbox.tht", "QUILLBOX.ERR", "BADWORDS.DAT",
+                              "QB000001.TMP",        "link",         "fifo",         "a",
+                              "shared/QUILLBOX.THT", "shared/link",  "shared/a"};
 const char* const kPatterns[] = {"*", "*.*", "QB??????.TMP", "?", "*a*", "QUILLBOX.*"};
 
-// One component: no separator, no drive, not "." or "..".
+// One component: no separator, no drive, not "." or "..", and not the
+// shared folder's name (the folder stays where it is).
 std::string OneComponent(std::string name) {
   for (char& c : name) {
     if (c == '\0' || c == '/' || c == '\\' || c == ':') c = '_';
   }
-  if (name.empty() || name == "." || name == "..") name = "_" + name;
+  if (name.empty() || name == "." || name == ".." || strcasecmp(name.c_str(), kShared) == 0) name = "_" + name;
   return name;
 }
 
@@ -195,7 +231,6 @@ struct Slot {
 constexpr int kSlots = 8;
 Slot slots[kSlots];
 std::map<FileKey, std::string> contents;  // the bytes of every file a slot holds
-bool foreignLinks = false;  // a link owned by someone else was planted
 
 FileKey KeyOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
@@ -277,10 +312,14 @@ bool Matches(std::string_view pattern, std::string_view name) {
 
 // ------------------------------------------------------------ planting
 
-// Where a planted link leads.
-std::string LinkTarget(Reader& in, const std::string& name, char* scratch) {
+// Where a planted link leads. The writable files and folders outside are
+// for a stranger's links (guarded) or for the others (the sysop's file).
+std::string LinkTarget(Reader& in, const std::string& name, char* scratch, bool stranger) {
   std::uint8_t kind = in.Byte();
-  switch (kind % 10) {
+  switch (kind % 13) {
+    case 10: return stranger ? outside + "/guarded" : outside + kMine;
+    case 11: return stranger ? outside + "/guarded-folder" : "../" + name;
+    case 12: return stranger ? outside + "/guarded-folder/" + (kind % 2 == 0 ? "file" : "new") : "shared/" + Name(in);
     case 0: return Name(in);
     case 1: return name;
     case 2: return outside + "/canary";
@@ -310,14 +349,13 @@ void Plant(std::uint8_t what, Reader& in) {
     case 1: {
       char scratch[4096];
       if (getcwd(scratch, sizeof scratch) == nullptr) FuzzFinding("cannot read the current folder");
-      std::uint8_t flags = in.Byte();
-      std::string target = LinkTarget(in, name, scratch);
+      // The door's user's link, the sysop's, or a stranger's: another
+      // node's user who may write the folder.
+      std::uint8_t owner = geteuid() == 0 ? in.Byte() % 4 : 0;
+      uid_t uid = owner == 1 ? kSysop : owner == 2 ? kStranger : geteuid();
+      std::string target = LinkTarget(in, name, scratch, uid == kStranger);
       if (symlink(target.c_str(), name.c_str()) != 0) return;
-      // Another user's link, as a node sharing the folder plants it.
-      if ((flags & 1) != 0 && geteuid() == 0) {
-        if (lchown(name.c_str(), 65534, 65534) != 0) FuzzFinding("cannot give a link away");
-        foreignLinks = true;
-      }
+      if (uid != geteuid() && lchown(name.c_str(), uid, uid) != 0) FuzzFinding("cannot give a link away");
       return;
     }
     case 2: mkfifo(name.c_str(), 0666); return;
@@ -333,38 +371,66 @@ void Plant(std::uint8_t what, Reader& in) {
 
 // ------------------------------------------------------------ services
 
-// Follows the links from path as the kernel does from the scratch folder
-// (every planted link is in it): the hops, and whether one is another's.
+// Where the links from path lead by the rule: each link, judged where it
+// sits, is followed when the door's user or its folder's owner owns it,
+// a relative one from its own folder, 40 of them at the most.
 struct Chain {
-  int hops = 0;
-  bool foreign = false;
+  int hops = 0;          // links followed
+  bool stopped = false;  // at a link not followed: it stands for itself
+  bool loop = false;     // at a 41st link
+  std::string end;       // the name the chain ends at
 };
 Chain Follow(std::string path) {
   Chain c;
   struct stat st;
-  while (c.hops < 64 && Lstat(path, st) && S_ISLNK(st.st_mode)) {
-    if (st.st_uid != geteuid()) c.foreign = true;
+  while (Lstat(path, st) && S_ISLNK(st.st_mode)) {
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat holder;
+    if (st.st_uid != geteuid() && !(Stat(folder, holder) && holder.st_uid == st.st_uid)) {
+      c.stopped = true;
+      break;
+    }
+    if (c.hops == 40) {
+      c.loop = true;
+      break;
+    }
     char target[4096];
     ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-    if (n < 0) break;
-    path.assign(target, static_cast<std::size_t>(n));
+    if (n <= 0) break;
+    std::string next(target, static_cast<std::size_t>(n));
+    path = next[0] == '/' ? next : path.substr(0, slash == std::string::npos ? 0 : slash + 1) + next;
     ++c.hops;
   }
+  c.end = path;
   return c;
+}
+
+// Where the chain ends is a regular file that may be opened.
+bool LeadsToFile(const Chain& chain) {
+  struct stat st;
+  return !chain.stopped && !chain.loop && Lstat(chain.end, st) && S_ISREG(st.st_mode);
 }
 
 void Find(Reader& in) {
   std::string pattern = Pattern(in);
   std::size_t stopAfter = in.Byte();  // 0: to the end
+  // A pattern in the shared folder: the names found are that folder's.
+  std::string folder;
+  std::string wildcard = pattern;
+  if (std::size_t slash = pattern.rfind('/'); slash != std::string::npos) {
+    folder = HostPath(pattern.substr(0, slash)) + "/";
+    wildcard = pattern.substr(slash + 1);
+  }
   DosFindRecord found;
   std::multiset<std::string> names;
   DosError result = DosFindFirst(pattern, found);
   while (result == DosOk) {
-    std::string name(found.name.View());
+    std::string name = folder + std::string(found.name.View());
     struct stat st;
     if (!Lstat(name, st) || !S_ISREG(st.st_mode)) FuzzFinding("a search found what is no regular file");
     if (static_cast<std::uint64_t>(st.st_size) != found.size) FuzzFinding("a search gave the wrong size");
-    if (!Matches(pattern, name)) FuzzFinding("a search found a name that does not match");
+    if (!Matches(wildcard, found.name.View())) FuzzFinding("a search found a name that does not match");
     names.insert(name);
     if (names.size() == stopAfter) {
       DosFindClose(found);
@@ -375,9 +441,13 @@ void Find(Reader& in) {
   }
   if (result != DosNoMoreFiles) FuzzFinding("a search of the scratch folder failed");
   std::multiset<std::string> want;
-  for (const std::string& name : Inside()) {
+  std::set<std::string> listed;
+  List(folder.empty() ? "." : folder.c_str(), folder, listed);
+  for (const std::string& name : listed) {
     struct stat st;
-    if (Lstat(name, st) && S_ISREG(st.st_mode) && Matches(pattern, name)) want.insert(name);
+    if (Lstat(name, st) && S_ISREG(st.st_mode) && Matches(wildcard, std::string_view(name).substr(folder.size()))) {
+      want.insert(name);
+    }
   }
   if (names != want) FuzzFinding("a search missed a file or found one twice");
 }
@@ -386,7 +456,9 @@ void TextRead(Reader& in) {
   std::string name = Name(in);
   DosLineEnds ends = in.Byte() % 2 == 0 ? DosLinesEndAtCr : DosLinesEndAtLf;
   DosTextFile file;
+  Chain chain = Follow(HostPath(name));
   if (DosTextOpen(file, name, ends) != DosOk) return;
+  if (chain.stopped || chain.loop) FuzzFinding("a text file read through a link not followed");
   struct stat st;
   if (fstat(file.handle, &st) != 0 || !S_ISREG(st.st_mode)) FuzzFinding("a text file that is no regular file");
   for (off_t lines = 0; !DosTextEof(file); ++lines) {
@@ -416,12 +488,14 @@ void Operate(Reader& in, std::set<std::string>& mayMake, std::set<std::string>& 
       std::string name = Name(in);
       bool writable = in.Byte() % 2 == 1;
       std::string path = HostPath(name);
-      bool plainFile = Lstat(path, before) && S_ISREG(before.st_mode);
+      Chain chain = Follow(path);
       DosError result = DosOpen(name, writable ? DosReadWrite : DosReadOnly, handle);
       if (result != DosOk) {
-        if (plainFile && !writable) FuzzFinding("a plain file would not open for reading");
+        if (LeadsToFile(chain) && !writable) FuzzFinding("a file the links lead to would not open for reading");
         return;
       }
+      if (chain.stopped) FuzzFinding("a file opened through a link not followed");
+      if (chain.loop) FuzzFinding("a file opened through more than 40 links");
       if (!Stat(path, after) || !S_ISREG(after.st_mode)) FuzzFinding("an open of what is no regular file");
       if (writable && (after.st_mode & 0222) == 0) FuzzFinding("a read-only file opened for writing");
       CheckStandsFor(path, handle);
@@ -431,10 +505,15 @@ void Operate(Reader& in, std::set<std::string>& mayMake, std::set<std::string>& 
     case 6: {  // create
       std::string name = Name(in);
       std::string path = HostPath(name);
+      Chain chain = Follow(path);
       mayMake.insert(path);
       if (DosCreate(name, handle) != DosOk) return;
       Keep(handle, true, true);
       CheckStandsFor(path, handle);
+      // A link not followed is replaced by the new file; what it led to
+      // is untouched (the outside's check).
+      if (chain.stopped) CheckStandsFor(chain.end, handle);
+      if (chain.loop) FuzzFinding("a file made through more than 40 links");
       return;
     }
     case 7: case 8: {  // create-new, create-like
@@ -443,15 +522,13 @@ void Operate(Reader& in, std::set<std::string>& mayMake, std::set<std::string>& 
       std::string path = HostPath(name);
       bool taken = Lstat(path, before);
       struct stat old;
-      // A file of one name; the make must work when no one else's link
-      // leads to it.
-      bool likeFile = op == 8 && Stat(HostPath(like), old) && S_ISREG(old.st_mode) && old.st_nlink == 1;
-      bool likeOwn = likeFile && !Follow(HostPath(like)).foreign;
+      // The file itself (no link looked through), of one name.
+      bool likeFile = op == 8 && Lstat(HostPath(like), old) && S_ISREG(old.st_mode) && old.st_nlink == 1;
       mayMake.insert(path);
       DosError result = op == 7 ? DosCreateNew(name, handle) : DosCreateNewLike(name, like, handle);
       if (result != DosOk) {
         if (taken && result != DosFileExistsError && op == 7) FuzzFinding("create-new on a taken name is no 'file exists'");
-        if (!taken && (op == 7 || likeOwn)) FuzzFinding("create-new failed on a free name");
+        if (!taken && (op == 7 || likeFile)) FuzzFinding("create-new failed on a free name");
         return;
       }
       if (taken) FuzzFinding("create-new made a file over a taken name");
@@ -471,15 +548,20 @@ void Operate(Reader& in, std::set<std::string>& mayMake, std::set<std::string>& 
       std::string path = HostPath(name);
       Text255 target;
       DosError result = DosFollowLinks(name, target);
-      bool there = Stat(path, before);
       Chain chain = Follow(path);
+      bool there = Lstat(chain.end, before);
+      // Where the rule follows every link, the kernel ends at the same file.
+      if (there && !chain.stopped && !chain.loop && (!Stat(path, after) || KeyOf(before) != KeyOf(after))) {
+        FuzzFinding("the links' model and the kernel part");
+      }
       if (result != DosOk) {
-        if (there && chain.hops < 40 && !chain.foreign) FuzzFinding("links to a file that is there not followed");
+        bool fits = chain.end.size() + 2 <= Text255::kCapacity;
+        if (there && !chain.loop && fits) FuzzFinding("links to a name that is there not followed");
         return;
       }
-      if (!there || !Lstat(std::string(target.View()), after) || S_ISLNK(after.st_mode) ||
-          KeyOf(before) != KeyOf(after)) {
-        FuzzFinding("links followed to something else than the name stands for");
+      if (chain.loop) FuzzFinding("more than 40 links followed");
+      if (!there || !Lstat(std::string(target.View()), after) || KeyOf(before) != KeyOf(after)) {
+        FuzzFinding("links followed to something else than where the rule ends");
       }
       return;
     }
@@ -596,7 +678,7 @@ void Operate(Reader& in, std::set<std::string>& mayMake, std::set<std::string>& 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (outside.empty()) MakeOutside();
   FuzzInput input;
-  foreignLinks = false;
+  MakeShared();
   contents.clear();
   for (Slot& s : slots) s = Slot{};
   Reader in{data, size};

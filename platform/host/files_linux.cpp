@@ -159,6 +159,10 @@ int LookAt(Place& place, char* link, std::size_t cap) {
   return error;
 }
 
+// The links one walk follows at the most, as many as the kernel follows
+// in one path: a chain of 40 leads to its file, one of 41 is a loop.
+constexpr int kMostLinks = 40;
+
 // Walks from `path` along the links that are followed, link by link (a
 // relative one from its own folder), to the name where they end: no link,
 // nothing, or a link that is not followed. place.folder stays open for the
@@ -166,11 +170,12 @@ int LookAt(Place& place, char* link, std::size_t cap) {
 int Walk(const char* path, Place& place) {
   if (std::strlen(path) >= sizeof place.path) return ENAMETOOLONG;
   std::strcpy(place.path, path);
-  for (int hop = 0; hop < 40; ++hop) {
+  for (int hops = 0;; ++hops) {
     char link[4096];
     if (int error = LookAt(place, link, sizeof link); error != 0) return error;
     if (place.kind != NameLink) return 0;
     LeavePlace(place);
+    if (hops == kMostLinks) return ELOOP;
     char next[4096];
     std::size_t folder = static_cast<std::size_t>(place.name - place.path);
     if (link[0] == '/') folder = 0;
@@ -181,7 +186,6 @@ int Walk(const char* path, Place& place) {
     std::strcpy(place.path, next);
     place.followed = true;
   }
-  return ELOOP;
 }
 
 // The walk is done again: the name changed between the look and the open.

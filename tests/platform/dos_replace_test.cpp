@@ -120,6 +120,39 @@ TEST(DosFollowLinks, EndsAtTheFileItself) {
   }
 }
 
+// As many links as the kernel follows in one path: a chain of 40 leads to
+// its file, for the walk as for open(2); one of 41 is a loop for both.
+TEST(DosFollowLinks, FollowsFortyLinksAsTheKernelDoes) {
+  TestHostInstall();
+  TempFolder folder;
+  folder.Write("FILE.TXT", "x");
+  std::string previous = "FILE.TXT";
+  for (int i = 1; i <= 41; ++i) {
+    std::string name = "L" + std::to_string(i);
+    ASSERT_EQ(symlink(previous.c_str(), name.c_str()), 0);
+    previous = name;
+  }
+  struct {
+    const char* name;
+    bool leads;
+  } cases[] = {{"L39", true}, {"L40", true}, {"L41", false}};
+  for (const auto& c : cases) {
+    int fd = open(c.name, O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(fd >= 0, c.leads) << c.name << ": the kernel";
+    if (fd >= 0) close(fd);
+    Text255 target;
+    EXPECT_EQ(DosFollowLinks(c.name, target) == DosOk, c.leads) << c.name;
+    if (c.leads) {
+      EXPECT_EQ(target.View(), "FILE.TXT") << c.name;
+    }
+    DosHandle h = -1;
+    EXPECT_EQ(DosOpen(c.name, DosReadOnly, h) == DosOk, c.leads) << c.name;
+    if (h >= 0) {
+      EXPECT_EQ(DosClose(h), DosOk);
+    }
+  }
+}
+
 // A new file for the place of an old one takes its bits; one that cannot
 // stand in for it is not left behind.
 TEST(DosCreateNewLike, TakesTheOldFilesBitsOrLeavesNothing) {

@@ -128,7 +128,8 @@ TEST(DosFollowLinks, FollowsFortyLinksAsTheKernelDoes) {
   folder.Write("FILE.TXT", "x");
   std::string previous = "FILE.TXT";
   for (int i = 1; i <= 41; ++i) {
-    std::string name = "L" + std::to_string(i);
+    std::string name = "L";  // appended: GCC 12 takes "L" + to_string for an overlapping copy
+    name += std::to_string(i);
     ASSERT_EQ(symlink(previous.c_str(), name.c_str()), 0);
     previous = name;
   }

@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr std::uint8_t kEsc = 27;
-
 // Save, ask, one two-byte character (U+00E9), ask, then put the cursor
 // back and blank the cells the character took (one or two).
 constexpr std::string_view kCursorQuestion = "\x1b[s\x1b[6n\xC3\xA9\x1b[6n\x1b[u  \x1b[u";
@@ -31,46 +29,14 @@ void Keep(TerminalProbe& p, std::uint8_t b) {
   if (p.KeptCount < kProbeKeptSize) p.Kept[p.KeptCount++] = b;
 }
 
-// The bytes read as a report so far are no report: kept, in order.
-void GiveBack(TerminalProbe& p) {
-  for (std::uint8_t i = 0; i < p.Reader.Count; ++i) Keep(p, p.Reader.Bytes[i]);
-  p.Reader = CursorReportReader{};
+// Takes one byte of a cursor answer; what is no answer is kept.
+bool ReadReportByte(TerminalProbe& p, std::uint8_t b) {
+  return CursorReportByte(p.Reader, b, [&p](std::uint8_t kept) { Keep(p, kept); });
 }
 
-// Takes one byte; true when it ends a report (its numbers in the reader).
-bool ReadReportByte(TerminalProbe& p, std::uint8_t b) {
-  CursorReportReader& r = p.Reader;
-  bool digit = b >= '0' && b <= '9';
-  if (r.Count == 0) {
-    if (b == kEsc) {
-      r.Bytes[r.Count++] = b;
-    } else {
-      Keep(p, b);
-    }
-    return false;
-  }
-  if (r.Count == 1 && b == '[') {
-    r.Bytes[r.Count++] = b;
-    return false;
-  }
-  if (r.Count >= 2) {
-    if (digit && r.Digits < 4) {
-      r.Bytes[r.Count++] = b;
-      r.Numbers[r.Field] = static_cast<std::uint16_t>(r.Numbers[r.Field] * 10 + (b - '0'));
-      ++r.Digits;
-      return false;
-    }
-    if (b == ';' && r.Field == 0 && r.Digits > 0) {
-      r.Bytes[r.Count++] = b;
-      r.Field = 1;
-      r.Digits = 0;
-      return false;
-    }
-    if (b == 'R' && r.Field == 1 && r.Digits > 0) return true;
-  }
-  // Not a report after all; this byte may start one.
-  GiveBack(p);
-  return ReadReportByte(p, b);
+// What was read as an answer so far is no answer: kept, in order.
+void GiveBack(TerminalProbe& p) {
+  CursorReportGiveBack(p.Reader, [&p](std::uint8_t kept) { Keep(p, kept); });
 }
 
 void Decide(TerminalProbe& p, TerminalKind kind) {

@@ -41,7 +41,9 @@ enum TerminalProbePhase : std::uint8_t {
   ProbeDone,    // Result holds the verdict
 };
 
-// A cursor position report being read: ESC [ digits ; digits R.
+// A cursor position report being read: ESC [ digits ; digits R, each
+// number of one to four digits. Shared by every probe that asks a terminal
+// where its cursor is (this one, and the door kit's).
 struct CursorReportReader {
   std::uint8_t Bytes[12];  // all of it so far but the final R
   std::uint8_t Count;
@@ -49,6 +51,53 @@ struct CursorReportReader {
   std::uint8_t Field;        // the number being read
   std::uint8_t Digits;       // its digits so far
 };
+
+// A report begun and not finished is no report: its bytes go to
+// giveBack(byte), in order, and the reader starts afresh.
+template <typename GiveBack>
+void CursorReportGiveBack(CursorReportReader& r, GiveBack giveBack) {
+  for (std::uint8_t i = 0; i < r.Count; ++i) giveBack(r.Bytes[i]);
+  r = CursorReportReader{};
+}
+
+// Takes one byte; true when it ends a report (its numbers in the reader,
+// which the caller then resets). Every byte that turns out to be no part of
+// a report goes to giveBack(byte), in the order it came: a report begun
+// and broken off is given back whole, and the byte that broke it is read
+// afresh, as it may begin one.
+template <typename GiveBack>
+bool CursorReportByte(CursorReportReader& r, std::uint8_t b, GiveBack giveBack) {
+  bool digit = b >= '0' && b <= '9';
+  if (r.Count == 0) {
+    if (b == 27) {  // ESC
+      r.Bytes[r.Count++] = b;
+    } else {
+      giveBack(b);
+    }
+    return false;
+  }
+  if (r.Count == 1 && b == '[') {
+    r.Bytes[r.Count++] = b;
+    return false;
+  }
+  if (r.Count >= 2) {
+    if (digit && r.Digits < 4) {
+      r.Bytes[r.Count++] = b;
+      r.Numbers[r.Field] = static_cast<std::uint16_t>(r.Numbers[r.Field] * 10 + (b - '0'));
+      ++r.Digits;
+      return false;
+    }
+    if (b == ';' && r.Field == 0 && r.Digits > 0) {
+      r.Bytes[r.Count++] = b;
+      r.Field = 1;
+      r.Digits = 0;
+      return false;
+    }
+    if (b == 'R' && r.Field == 1 && r.Digits > 0) return true;
+  }
+  CursorReportGiveBack(r, giveBack);
+  return CursorReportByte(r, b, giveBack);
+}
 
 struct TerminalProbe {
   TerminalProbePhase Phase;

@@ -78,3 +78,13 @@ bool Cp437GlyphsInCharset(const char* charset, const Cp437Table& table, ConsoleC
   iconv_close(cd);
   return true;
 }
+
+const Cp437Table& Cp437ForHost() {
+  static Cp437Table table;
+  static bool built = false;
+  if (!built) {
+    Cp437FromIconv(table);
+    built = true;
+  }
+  return table;
+}

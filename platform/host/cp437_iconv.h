@@ -8,6 +8,9 @@
 // Fills the table from iconv ("IBM437" to "UTF-8"); true when iconv supplied
 // it, false when it could not and the built-in table was used.
 bool Cp437FromIconv(Cp437Table& t);
+// The host's one table, filled by Cp437FromIconv at the first call: the
+// local screen and keyboard and the caller's lines all read it.
+const Cp437Table& Cp437ForHost();
 // Fills glyphs with each glyph's bytes in charset (an iconv name, such as
 // nl_langinfo(CODESET) gives): the PC's pictures of 01h-1Fh and 7Fh, and
 // 80h-FFh as table has them, each converted on its own; length 0 for one

@@ -213,17 +213,6 @@ bool renderHasHostGlyphs = false;  // the glyphs iconv gives are in place
 ConsoleCharset screenCharset = ConsoleCharsetPc;
 char screenCodeset[64] = "";  // ConsoleCharsetOther: its iconv name
 
-// Code page 437 as the host's iconv has it, built once.
-const Cp437Table& Cp437ForHost() {
-  static Cp437Table cp437;
-  static bool built = false;
-  if (!built) {
-    Cp437FromIconv(cp437);
-    built = true;
-  }
-  return cp437;
-}
-
 // Whether bytes hold a glyph that the built-in start does not show as the
 // host's iconv would: 80h-FFh on a UTF-8 screen; on another charset also
 // the pictures of the C0 bytes and 7Fh (BEL, BS, HT, LF, CR and ESC act).

@@ -59,17 +59,6 @@ LineEntries below;
 
 std::uint32_t NowMs() { return static_cast<std::uint32_t>(Host.monotonicNanos() / 1000000u); }
 
-// Code page 437 as the host's iconv has it, built at the first UTF-8 line.
-const Cp437Table& Cp437() {
-  static Cp437Table table;
-  static bool built = false;
-  if (!built) {
-    Cp437FromIconv(table);
-    built = true;
-  }
-  return table;
-}
-
 bool SameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -106,8 +95,8 @@ void SetTerminal(int com, TerminalKind kind) {
   t.terminal.Kind = kind;
   t.formSent = 0;
   if (kind == TerminalUtf8) {
-    TerminalKeysInit(t.keys, Cp437());
-    TerminalTextInit(t.text, Cp437());
+    TerminalKeysInit(t.keys, Cp437ForHost());
+    TerminalTextInit(t.text, Cp437ForHost());
   }
 }
 

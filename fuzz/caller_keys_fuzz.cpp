@@ -78,12 +78,7 @@ void CheckSequenceBounds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input;
-  quillbox::KitInputReset();
-  DoorEnding = DoorEndUnknown;
-  DoorSession.LocalOnly = false;
-  DoorSession.RemoteActive = true;
-  DoorSession.PageLength = 24;
-  DoorOpenPort();
+  FuzzKitRemoteCaller();
   TestHost.keyboardIsTerminal = true;
 
   FuzzCallerRead(data, size, kMaxBytes);

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "board/thought_board.h"
+#include "door/link/end_cause.h"
+#include "door/link/link_port.h"
 #include "door/startup/door_init.h"
 #include "door/startup/session.h"
 #include "platform/bios.h"
+#include "kit/input_internal.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 
@@ -175,3 +178,12 @@ void FuzzCallerStart() {
 }
 
 void FuzzCallerSendRest() { SendDue(FuzzCaller.startMs + 0xFFFFFFF0u); }
+
+void FuzzKitRemoteCaller() {
+  quillbox::KitInputReset();
+  DoorEnding = DoorEndUnknown;
+  DoorSession.LocalOnly = false;
+  DoorSession.RemoteActive = true;
+  DoorSession.PageLength = 24;
+  DoorOpenPort();
+}

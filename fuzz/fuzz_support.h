@@ -75,3 +75,6 @@ std::uint32_t FuzzNowMs();
 void FuzzCallerStart();
 // Every event not yet out goes out now, the schedule's end.
 void FuzzCallerSendRest();
+// A kit door with a remote caller on COM1, the link open: the kit's input
+// state fresh, no ending yet.
+void FuzzKitRemoteCaller();

@@ -85,12 +85,7 @@ std::string Without(const std::string& bytes, const std::vector<Report>& reports
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   FuzzInput input;
-  quillbox::KitInputReset();
-  DoorEnding = DoorEndUnknown;
-  DoorSession.LocalOnly = false;
-  DoorSession.RemoteActive = true;
-  DoorSession.PageLength = 24;
-  DoorOpenPort();
+  FuzzKitRemoteCaller();
 
   int timeoutMs = data[0] * 8;
   FuzzCallerRead(data + 1, size - 1, kMaxBytes);

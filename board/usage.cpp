@@ -7,7 +7,7 @@
 #include "platform/pc.h"
 
 #ifndef QUILLBOX_VERSION
-#error "the build sets QUILLBOX_VERSION to the project's version"
+#error "the build sets QUILLBOX_VERSION to the version it carries (cmake/version.cmake)"
 #endif
 
 namespace {

@@ -1,8 +1,8 @@
 # Installing and packaging: the program with its manual page, README,
 # installation guide (FERNWICK.DOC) and systemd units, and the door kit for
 # other doors (its one header, static libraries, CMake package, pkg-config
-# file, manual page, guide and examples); each package with its copyright
-# file and changelog. Included from the top CMakeLists.txt.
+# file, manual page, guide and examples). Included from the top
+# CMakeLists.txt; debian/ makes the Debian packages from this install.
 
 # Debian keeps libraries in the multiarch folder (lib/x86_64-linux-gnu),
 # where the compiler, pkg-config and CMake look under /usr and /usr/local
@@ -24,23 +24,10 @@ endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# The package version is the project's version, or the version of a release
-# tag vX.Y.Z standing on the commit being built.
-set(QUILLBOX_PACKAGE_VERSION ${PROJECT_VERSION})
-find_package(Git QUIET)
-if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
-  execute_process(
-    COMMAND ${GIT_EXECUTABLE} describe --tags --exact-match --match "v[0-9]*" HEAD
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    OUTPUT_VARIABLE quillbox_tag OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE quillbox_tag_result ERROR_QUIET)
-  if(quillbox_tag_result EQUAL 0 AND quillbox_tag MATCHES "^v([0-9]+\\.[0-9]+\\.[0-9]+)$")
-    set(QUILLBOX_PACKAGE_VERSION ${CMAKE_MATCH_1})
-  endif()
-endif()
-if(NOT QUILLBOX_PACKAGE_VERSION VERSION_EQUAL PROJECT_VERSION)
-  message(STATUS "Release tag v${QUILLBOX_PACKAGE_VERSION} differs from the project version ${PROJECT_VERSION}")
-endif()
+# The version the packages carry (QUILLBOX_PACKAGE_VERSION, from
+# cmake/version.cmake, included at the top); the CMake package's version
+# file takes its release part, as CMake compares numbers only.
+string(REGEX MATCH "^[0-9]+\\.[0-9]+\\.[0-9]+" QUILLBOX_RELEASE_VERSION "${QUILLBOX_PACKAGE_VERSION}")
 
 # ---------------------------------------------------------------- the program
 
@@ -79,9 +66,13 @@ add_custom_target(quillbox_guide ALL DEPENDS ${QUILLBOX_GUIDE})
 install(FILES ${QUILLBOX_GUIDE} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 
 # The door on a port of its own: a socket unit that starts one service
-# instance per connection.
+# instance per connection. The folder is under the prefix unless given
+# (the Debian package gives the system's own, /lib/systemd/system on
+# Debian 12, where its maintainer scripts look for units).
+set(QUILLBOX_SYSTEMD_UNITDIR lib/systemd/system CACHE PATH
+  "Where the systemd units are installed (relative to the prefix, or absolute)")
 install(FILES systemd/quillbox.socket systemd/quillbox@.service
-  DESTINATION lib/systemd/system COMPONENT program)
+  DESTINATION ${QUILLBOX_SYSTEMD_UNITDIR} COMPONENT program)
 
 # ---------------------------------------------------------------- the door kit
 
@@ -112,7 +103,7 @@ configure_package_config_file(cmake/quillbox-config.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/quillbox-config.cmake
   INSTALL_DESTINATION ${QUILLBOX_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/quillbox-config-version.cmake
-  VERSION ${QUILLBOX_PACKAGE_VERSION} COMPATIBILITY SameMajorVersion)
+  VERSION ${QUILLBOX_RELEASE_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quillbox-config.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/quillbox-config-version.cmake
   DESTINATION ${QUILLBOX_CMAKE_DIR} COMPONENT development)
@@ -133,85 +124,3 @@ set(QUILLBOX_DEV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillbox-dev)
 install(FILES docs/writing-a-door.md DESTINATION ${QUILLBOX_DEV_DOCDIR} COMPONENT development)
 install(DIRECTORY examples/greeter examples/guess DESTINATION ${QUILLBOX_DEV_DOCDIR}/examples
   COMPONENT development)
-
-# ---------------------------------------------------------------- licence and changelog
-
-# The maintainer named in both packages and their changelogs. The default is
-# a placeholder; whoever builds packages to hand out sets their own.
-set(QUILLBOX_MAINTAINER_PLACEHOLDER "QUILLBOX packager <packager@quillbox.invalid>")
-set(QUILLBOX_MAINTAINER "${QUILLBOX_MAINTAINER_PLACEHOLDER}" CACHE STRING
-  "Maintainer of the Debian packages, as: Name <address>")
-if(QUILLBOX_MAINTAINER STREQUAL QUILLBOX_MAINTAINER_PLACEHOLDER)
-  message(STATUS "Packages name the placeholder maintainer ${QUILLBOX_MAINTAINER}; "
-    "set -DQUILLBOX_MAINTAINER=\"Name <address>\" for packages you hand out")
-endif()
-
-# Each package's documentation folder holds the machine-readable copyright
-# file, made from LICENSE, and the changelog, made from NEWS.
-set(QUILLBOX_COPYRIGHT ${CMAKE_CURRENT_BINARY_DIR}/copyright)
-add_custom_command(
-  OUTPUT ${QUILLBOX_COPYRIGHT}
-  COMMAND ${CMAKE_COMMAND} -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DOUTPUT=${QUILLBOX_COPYRIGHT}
-    -P ${PROJECT_SOURCE_DIR}/cmake/copyright.cmake
-  DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/copyright.cmake
-  COMMENT "Writing the packages' copyright file from LICENSE"
-  VERBATIM)
-set(QUILLBOX_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog)
-add_custom_command(
-  OUTPUT ${QUILLBOX_CHANGELOG}.gz
-  COMMAND ${CMAKE_COMMAND} -DNEWS=${PROJECT_SOURCE_DIR}/NEWS -DOUTPUT=${QUILLBOX_CHANGELOG}
-    -DPACKAGE=quillbox -DVERSION=${QUILLBOX_PACKAGE_VERSION} -DMAINTAINER=${QUILLBOX_MAINTAINER}
-    -P ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
-  COMMAND ${GZIP_EXECUTABLE} -9 -n -f ${QUILLBOX_CHANGELOG}
-  DEPENDS ${PROJECT_SOURCE_DIR}/NEWS ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
-  COMMENT "Writing the packages' changelog from NEWS"
-  VERBATIM)
-add_custom_target(quillbox_package_docs ALL DEPENDS ${QUILLBOX_COPYRIGHT} ${QUILLBOX_CHANGELOG}.gz)
-install(FILES ${QUILLBOX_COPYRIGHT} ${QUILLBOX_CHANGELOG}.gz
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillbox COMPONENT program)
-install(FILES ${QUILLBOX_COPYRIGHT} ${QUILLBOX_CHANGELOG}.gz
-  DESTINATION ${QUILLBOX_DEV_DOCDIR} COMPONENT development)
-
-# ---------------------------------------------------------------- Debian packages
-
-# Two packages: quillbox (the program, for sysops) and quillbox-dev (the
-# library, for door authors).
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME quillbox)
-set(CPACK_PACKAGE_VERSION ${QUILLBOX_PACKAGE_VERSION})
-set(CPACK_PACKAGE_VENDOR "QUILLBOX")
-set(CPACK_PACKAGE_CONTACT "${QUILLBOX_MAINTAINER}")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL program development)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Both packages come from one source, whose changelog they carry.
-set(CPACK_DEBIAN_PACKAGE_SOURCE quillbox)
-# No CPACK_PACKAGE_DESCRIPTION_SUMMARY: CPack would put it in front of each
-# description; the first line of each description below is its summary.
-
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quillbox)
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "BBS door: a thought for the next caller
-QUILLBOX is a door program for bulletin-board systems on Linux. It shows
-the thought the previous caller left and lets this caller leave one for
-the next, screened against the sysop's bad-word list. It reads fourteen
-drop-file layouts and talks to the caller on a serial line, a pty or a
-socket, mirrored on the sysop's local screen.")
-
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME quillbox-dev)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libncurses-dev")
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "BBS door kit of QUILLBOX (static libraries and header)
-The door kit under QUILLBOX, for writing other BBS doors in C++: one
-header and its static libraries for the BBS's command line and fourteen
-drop-file kinds, the caller on a serial line, a pty, a socket or standard
-input and output, mirrored on the sysop's screen, keys from both sides,
-colours, paging, a status line, the time limit and the sysop's keys.
-With a CMake package (find_package(quillbox)), a pkg-config file, the
-quillbox(3) manual page, a guide and two example doors.")
-
-include(CPack)

@@ -199,6 +199,18 @@ void LogFatalError(std::string_view message) {
 
 void DoorFatalError(std::uint8_t code, std::string_view text) {
   fatalCode = code;
+  Text255 message;
+  bool hasMessage = MessageFor(code, text, message);
+  // The system log hears of it first, so that it is told even when the
+  // error log cannot be written; so does standard error when no local
+  // screen shows the report.
+  Text255 notice("start-up error ");
+  AppendDecimal(notice, code);
+  if (hasMessage) {
+    notice.Append(": ");
+    notice.Append(message.View());
+  }
+  PcStartupFault(notice.View());
   ConsoleWrite("\x1b[2J");
   OpenLog();
 
@@ -217,8 +229,7 @@ void DoorFatalError(std::uint8_t code, std::string_view text) {
   AppendDecimal(line, code);
   ScreenLine(line.View());
 
-  Text255 message;
-  if (MessageFor(code, text, message)) LogFatalError(message.View());
+  if (hasMessage) LogFatalError(message.View());
 
   ScreenLine("");
   line = "Check ";

@@ -31,6 +31,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <syslog.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -288,6 +289,37 @@ bool LinuxFatalReport(const char* bytes, std::size_t count) {
     if (LinuxConsoleWrite(bytes, count)) return true;
   }
   return WriteAll(kErrorFd, bytes, count);
+}
+
+// The system log is syslog(3), which the journal takes under systemd. The
+// facility is LOG_DAEMON: the door is a service a BBS, inetd or systemd
+// starts for a caller, with no user of its own at a terminal. Never
+// LOG_CONS or LOG_PERROR: the console and standard error may be the
+// caller's line.
+void LinuxSystemLog(const char* ident, const char* line, std::size_t count, bool fault) {
+  static bool opened = false;
+  if (!opened) {
+    openlog(ident, LOG_PID, LOG_DAEMON);
+    opened = true;
+  }
+  // Code page 437 in UTF-8, as the journal and a syslog file show text.
+  char text[3 * 255 + 1];
+  if (count > 255) count = 255;
+  std::size_t n = Cp437ToUtf8(Cp437ForHost(), reinterpret_cast<const std::uint8_t*>(line), count, text,
+                              sizeof text - 1);
+  text[n] = '\0';
+  syslog(fault ? LOG_ERR : LOG_INFO, "%s", text);
+}
+
+// Where the local screen is none (a stdio line without DOOR_CONSOLE, or a
+// closed standard output) or /dev/null, a start-up error would reach no
+// one: standard error gets it (the journal, under systemd; the BBS's own
+// log), unless that is the caller's line, as a BBS's forkpty() and inetd
+// make it.
+void LinuxReportAside(const char* bytes, std::size_t count) {
+  if (screenFd != kNoConsole && !screenDiscards) return;
+  if (LinuxIsACallersLine(kErrorFd)) return;
+  (void)WriteAll(kErrorFd, bytes, count);
 }
 
 bool LinuxConsoleIsTerminal() { return keyboardIsTerminal; }
@@ -587,6 +619,8 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.exit = LinuxExit;
   Host.restoreTerminals = LinuxRestoreTerminals;
   Host.fatalReport = LinuxFatalReport;
+  Host.systemLog = LinuxSystemLog;
+  Host.reportAside = LinuxReportAside;
   LinuxFilesInstall(Host);
   LinuxLinesInstall(Host);
   HostSetArguments(argc, argv);

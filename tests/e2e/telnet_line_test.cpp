@@ -18,6 +18,7 @@
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/e2e/shared_host.h"
 #include "tests/support/board_text.h"
 #include "tests/support/folders.h"
 
@@ -228,6 +229,54 @@ TEST(RealTelnetd, TheDoorsLastWordsReachTheCaller) {
     client.Wait();
     WaitForExit(telnetd, 5000, [](int ms) { usleep(static_cast<useconds_t>(ms) * 1000); });
   }
+}
+
+// The manual's telnetd recipe: inetd hands the connection to telnetd -E,
+// whose program is a script that enters the door folder and runs the door
+// as a stdio door under a user of its own. A whole visit, from Debian's
+// telnet client.
+TEST(RealTelnetd, TheRecipeGivesAWholeVisit) {
+  if (!HaveTelnet() || !HaveTelnetd()) GTEST_SKIP() << "telnet or inetutils-telnetd is not installed";
+  if (geteuid() != 0 || !NodesCanRun()) GTEST_SKIP() << "the door's own user can only be made by root";
+  SharedFolder folder(true);
+  std::string script = folder.path() + "/../quillbox-telnet";
+  WriteFile(script, "#!/bin/sh\ncd " + folder.path() +
+                        " || exit 1\nexec setpriv --reuid=quillbox-node1 --regid=quillbox-node1 --init-groups "
+                        "env DOOR_COM1=stdio " + folder.Program() + " /C:1 /N:Guest\n");
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  int port = 0;
+  int listening = Listen(port);
+  ASSERT_GE(listening, 0);
+  PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
+  pollfd p = {listening, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  int connection = accept4(listening, nullptr, nullptr, 0);
+  ASSERT_GE(connection, 0);
+  close(listening);
+  Child telnetd = StartOnConnection({folder.path(), {"-h", "-E", script}, {}, false, "/usr/sbin/telnetd"}, connection);
+  close(connection);
+  ASSERT_TRUE(client.WaitFor(kQuestion)) << client.Screen();
+  pid_t door = ProcessRunning(folder.Program());
+  ASSERT_GT(door, 0);
+  WaitUntilDoorIdle(door);
+  client.Type("y");
+  ASSERT_TRUE(client.WaitFor(kEntry)) << client.Screen();
+  WaitUntilDoorIdle(door);
+  client.Type("by telnetd\r");
+  ASSERT_TRUE(client.WaitFor("by telnetd\r\n")) << client.Screen();
+  WaitUntilDoorIdle(door);
+  client.Type("\r");
+  ASSERT_TRUE(client.WaitFor(kCommand)) << client.Screen();
+  WaitUntilDoorIdle(door);
+  client.Type("s");
+  EXPECT_TRUE(client.WaitFor("Saving...")) << client.Screen();
+  EXPECT_TRUE(client.WaitFor("Connection closed by foreign host.")) << client.Screen();
+  client.Wait();
+  WaitForExit(telnetd, 5000, [](int ms) { usleep(static_cast<useconds_t>(ms) * 1000); });
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), "A Word Of Wisdom From Guest\r\n \r\nby telnetd\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(folder.At("QUILLBOX.THT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, NodeUid(1));
 }
 
 }  // namespace

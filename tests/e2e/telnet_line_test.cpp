@@ -279,4 +279,35 @@ TEST(RealTelnetd, TheRecipeGivesAWholeVisit) {
   EXPECT_EQ(st.st_uid, NodeUid(1));
 }
 
+// The manual's socket-activation recipe for a sysop who watches: run in
+// the sysop's terminal, systemd-socket-activate gives each connection a
+// door whose local screen and keys are that terminal (DOOR_CONSOLE), so
+// the visit shows there and F10 works.
+TEST(SocketActivation, TheSysopWatchesInTheTerminalThatStartedIt) {
+  if (!HaveTelnet() || access("/usr/bin/systemd-socket-activate", X_OK) != 0) {
+    GTEST_SKIP() << "telnet or systemd-socket-activate is not installed";
+  }
+  TempFolder folder;
+  int port = 0;
+  int probe = Listen(port);
+  ASSERT_GE(probe, 0);
+  close(probe);
+  std::string command = "exec systemd-socket-activate -l 127.0.0.1:" + std::to_string(port) +
+                        " --inetd -a -E DOOR_COM1=telnet:stdio -E DOOR_CONSOLE=$(tty) " + QUILLBOX_BINARY + " /C:1";
+  PtySession sysop({folder.path(), {"-c", command}, {}, false, "sh"});
+  ASSERT_TRUE(sysop.WaitFor("Listening on")) << sysop.Screen();
+  PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
+  ASSERT_TRUE(client.WaitFor(kQuestion)) << client.Screen();
+  ASSERT_TRUE(sysop.WaitFor(kQuestion)) << sysop.Screen();
+  pid_t door = ChildOf(sysop.Pid());  // systemd-socket-activate forks one for each connection
+  ASSERT_GT(door, 0);
+  WaitUntilDoorIdle(door);
+  sysop.Type("\x1b[21~");  // F10 on xterm
+  EXPECT_TRUE(client.WaitFor("Please standby as control returns to the BBS.")) << client.Screen();
+  EXPECT_TRUE(client.WaitFor("Connection closed by foreign host.")) << client.Screen();
+  client.Wait();
+  ::kill(sysop.Pid(), SIGTERM);
+  sysop.Wait();
+}
+
 }  // namespace

@@ -40,8 +40,8 @@ void PcAtExit(void (*hook)());
 // The code the process is ending with, once PcExit has begun (an exit hook
 // may look); -1 before.
 int PcExitCode();
-// A failed checked operation: a one-line report on the local screen, then
-// PcExit with PcFatalExitCode. The report begins with the program's name:
+// A failed checked operation: a one-line report on the local screen (and
+// the system log), then PcExit with PcFatalExitCode. The report begins with the program's name:
 // "QUILLBOX" unless a door has set its own.
 void PcSetReportName(std::string_view name);
 inline constexpr int PcFatalExitCode = 3;

@@ -112,6 +112,8 @@ void PcFatal(std::string_view what) {
   static bool reporting = false;
   if (!reporting && !exiting) {
     reporting = true;
+    // The sysop who was not watching finds it in the system log.
+    PcSystemLog(what, true);
     Text255 line;
     line.Set("\r\n");
     line.Append(reportName.View());

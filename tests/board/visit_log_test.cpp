@@ -111,6 +111,17 @@ TEST(VisitLogLine, NamesTheDropFilesNodeAndALocalVisit) {
             std::vector<std::string>{"info quillbox: node -, caller \"Bob\", line local: saw no thought, left no thought"});
 }
 
+// A fault that ends the visit is logged with its reason, then the visit.
+TEST(VisitLogLine, AFaultIsLoggedWithItsReason) {
+  TempFolder folder;
+  TestHostInstall();
+  TestSetArguments({"/C:1", "/N:Jane_Doe"});
+  SimModem[0].openError = "No such device";
+  EXPECT_EQ(RunToExit(RunThoughtBoard), PcFatalExitCode);
+  EXPECT_EQ(TestHost.systemLog, (std::vector<std::string>{"error quillbox: cannot open COM1 (/dev/sim): No such device",
+                                                          kCaller + "ended by a fault (exit status 3)"}));
+}
+
 // A start-up error is logged as an error, once, and set aside for standard
 // error (where the host shows it when no local screen does); no visit line
 // follows it.

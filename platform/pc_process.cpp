@@ -157,6 +157,7 @@ void PcStartupFault(std::string_view line) {
   report.Append(": ");
   report.Append(line);
   ReplaceControls(report);
+  report.Truncate(Text255::kCapacity - 1);  // room for the line end
   report.Append('\n');
   Host.reportAside(report.View().data(), report.Length());
 }

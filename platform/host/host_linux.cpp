@@ -311,14 +311,26 @@ void LinuxSystemLog(const char* ident, const char* line, std::size_t count, bool
   syslog(fault ? LOG_ERR : LOG_INFO, "%s", text);
 }
 
+// True when standard error is the journal's stream, as systemd says in
+// JOURNAL_STREAM ("device:inode" of that stream): the system log's line
+// already reaches the journal.
+bool StandardErrorIsTheJournal() {
+  const char* stream = std::getenv("JOURNAL_STREAM");
+  struct stat st;
+  if (stream == nullptr || fstat(kErrorFd, &st) != 0) return false;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  return std::sscanf(stream, "%llu:%llu", &device, &inode) == 2 && device == st.st_dev && inode == st.st_ino;
+}
+
 // Where the local screen is none (a stdio line without DOOR_CONSOLE, or a
 // closed standard output) or /dev/null, a start-up error would reach no
-// one: standard error gets it (the journal, under systemd; the BBS's own
-// log), unless that is the caller's line, as a BBS's forkpty() and inetd
-// make it.
+// one: standard error gets it (the BBS's own log, a terminal), unless that
+// is the caller's line, as a BBS's forkpty() and inetd make it, or the
+// journal, which has it from the system log.
 void LinuxReportAside(const char* bytes, std::size_t count) {
   if (screenFd != kNoConsole && !screenDiscards) return;
-  if (LinuxIsACallersLine(kErrorFd)) return;
+  if (LinuxIsACallersLine(kErrorFd) || StandardErrorIsTheJournal()) return;
   (void)WriteAll(kErrorFd, bytes, count);
 }
 

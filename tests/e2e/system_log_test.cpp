@@ -125,16 +125,24 @@ TEST(SystemLog, AStartUpErrorReachesTheLogAndNothingOfItTheCaller) {
   EXPECT_NE(folder.Read("QUILLBOX.ERR").find("Duplicate directives."), std::string::npos);
 }
 
-// Standard error that is not the caller's line (the BBS's own log, the
-// journal under systemd) gets a start-up error of a door without a local
-// screen; it needs no namespace.
+// Standard error that is not the caller's line (the BBS's own log, a
+// terminal) gets a start-up error of a door without a local screen; the
+// journal (systemd's JOURNAL_STREAM names it) has it from the system log
+// already, and gets it once. Neither needs a namespace.
 TEST(StartUpErrorAside, GoesToStandardErrorWhenThatIsNotTheCallersLine) {
-  TempFolder folder;
-  BbsDoor door({folder.path(), {"-c", "exec \"$0\" \"$@\" 2>STDERR.TXT", QUILLBOX_BINARY, "/Q", "/Q"},
-                {"DOOR_COM1=stdio"}, false, "sh"});
-  EXPECT_EQ(door.Wait(), 0);
-  EXPECT_EQ(folder.Read("STDERR.TXT"), "QUILLBOX: start-up error 7: Duplicate directives.\n");
-  EXPECT_EQ(door.Received(), "");
+  for (bool journal : {false, true}) {
+    TempFolder folder;
+    folder.Write("STDERR.TXT", "");
+    struct stat st;
+    ASSERT_EQ(stat((folder.path() + "/STDERR.TXT").c_str(), &st), 0);
+    std::vector<std::string> env = {"DOOR_COM1=stdio"};
+    if (journal) env.push_back("JOURNAL_STREAM=" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino));
+    BbsDoor door({folder.path(), {"-c", "exec \"$0\" \"$@\" 2>>STDERR.TXT", QUILLBOX_BINARY, "/Q", "/Q"}, env,
+                  false, "sh"});
+    EXPECT_EQ(door.Wait(), 0);
+    EXPECT_EQ(folder.Read("STDERR.TXT"), journal ? "" : "QUILLBOX: start-up error 7: Duplicate directives.\n");
+    EXPECT_EQ(door.Received(), "");
+  }
 }
 
 }  // namespace

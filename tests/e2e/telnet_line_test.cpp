@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -277,6 +278,69 @@ TEST(RealTelnetd, TheRecipeGivesAWholeVisit) {
   struct stat st;
   ASSERT_EQ(stat(folder.At("QUILLBOX.THT").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, NodeUid(1));
+}
+
+// The manual's inetd recipe: one line of inetd.conf runs the door as its
+// own user in its folder, on the telnet connection (telnet:stdio). Here
+// openbsd-inetd with a configuration of the test's, on a port of
+// 127.0.0.1, and a node user standing in for the one adduser makes.
+TEST(Inetd, TheRecipesLineGivesAWholeVisit) {
+  if (!HaveTelnet() || access("/usr/sbin/inetd", X_OK) != 0) GTEST_SKIP() << "telnet or openbsd-inetd is not installed";
+  if (geteuid() != 0 || !NodesCanRun()) GTEST_SKIP() << "the door's own user can only be made by root";
+  SharedFolder folder(true);
+  int port = 0;
+  int probe = Listen(port);
+  ASSERT_GE(probe, 0);
+  close(probe);
+  std::string config = folder.path() + "/../inetd.conf";
+  WriteFile(config, "127.0.0.1:" + std::to_string(port) +
+                        " stream tcp nowait quillbox-node1 /usr/bin/env env -C " + folder.path() +
+                        " DOOR_COM1=telnet:stdio " + folder.Program() + " /C:1 /N:Guest\n");
+  Child inetd;
+  inetd.pid = fork();
+  if (inetd.pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl("/usr/sbin/inetd", "inetd", "-d", config.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Listening once the kernel's table shows the port in LISTEN (0A); a
+  // connection to find out would start a door of its own.
+  char local[32];
+  std::snprintf(local, sizeof local, "0100007F:%04X", static_cast<unsigned>(port));
+  bool up = false;
+  for (long end = NowMs() + 5000; !up && NowMs() < end; usleep(20000)) {
+    std::ifstream table("/proc/net/tcp");
+    std::string slot, address, remote, state;
+    std::string rest;
+    std::getline(table, rest);
+    while (!up && table >> slot >> address >> remote >> state) {
+      up = address == local && state == "0A";
+      std::getline(table, rest);
+    }
+  }
+  ASSERT_TRUE(up);
+  PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
+  ASSERT_TRUE(client.WaitFor(kQuestion)) << client.Screen();
+  pid_t door = ProcessRunning(folder.Program());
+  ASSERT_GT(door, 0);
+  WaitUntilDoorIdle(door);
+  client.Type("y");
+  ASSERT_TRUE(client.WaitFor(kEntry)) << client.Screen();
+  WaitUntilDoorIdle(door);
+  client.Type("by inetd\r");
+  ASSERT_TRUE(client.WaitFor("by inetd\r\n")) << client.Screen();
+  WaitUntilDoorIdle(door);
+  client.Type("\r");
+  ASSERT_TRUE(client.WaitFor(kCommand)) << client.Screen();
+  WaitUntilDoorIdle(door);
+  client.Type("s");
+  EXPECT_TRUE(client.WaitFor("Connection closed by foreign host.")) << client.Screen();
+  client.Wait();
+  KillChild(inetd);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), "A Word Of Wisdom From Guest\r\n \r\nby inetd\r\n");
 }
 
 // The manual's socket-activation recipe for a sysop who watches: run in

@@ -101,6 +101,7 @@ namespace {
 [[noreturn]] void FailBadWordList(const char* what) { FailFile(what, "the bad-word list BADWORDS.DAT"); }
 
 [[noreturn]] void FailThoughtCreate() {
+  NoteVisitStep(VisitFileError);
   DiscardPendingThought();
   DoorWrite(kProgramError, true);
   DoorClosePort();
@@ -246,6 +247,7 @@ void ScreenBadWords() {
   if (!DoorFileExists(BadWordFileName)) return;
   DosTextFile list;
   if (DosTextOpen(list, BadWordFileName, DosLinesEndAtLf) != DosOk) {
+    NoteVisitStep(VisitFileError);
     DoorWrite("Program Error In BADWORDS.DAT! Please Notify The Sysop!", true);
     DoorClosePort();
     PcExit(1);
@@ -263,6 +265,7 @@ void ScreenBadWords() {
       }
       DoorWrite(entry.View(), false);
       DoorWrite(" is a word in your text that is not wanted on this system! Aborting!", true);
+      NoteVisitStep(VisitScreenedOut);
       if (DosTextClose(list) != DosOk) FailBadWordList("close");
       DoorClosePort();
       PcExit(2);
@@ -289,12 +292,14 @@ void ReviewThought() {
   } while (command != 'Q' && command != 'A' && command != 'S' && command != 'L');
   switch (command) {
     case 'A':
+      NoteVisitStep(VisitAborted);
       DoorWrite("Abort!", true);
       DoorWrite("Aborted!!!", true);
       DoorWrite(" ", true);
       ReviewDone = true;
       break;
     case 'Q':
+      NoteVisitStep(VisitQuit);
       DoorWrite("Quit!", true);
       DoorWrite(" ", true);
       ReviewDone = true;
@@ -329,6 +334,7 @@ void SaveThought() {
   }
   ReviewDone = true;
   FinishThoughtFile();
+  NoteVisitStep(VisitSaved, slot - 1);
 }
 
 void ListThought() {

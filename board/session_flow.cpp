@@ -27,6 +27,7 @@ constexpr const char* kTitle =
 void RunThoughtBoard() {
   DoorSession.CallerName = "Sysop";
   DoorInit("FERNWICK.DOC", "", "QUILLBOX.ERR", "QUILLBOX", "1.2", CharSet{});
+  BeginVisitLog();
   DoorOpenPort();
   DoorFlushInput();
   CarrierCheckpoint();
@@ -59,6 +60,7 @@ void ShowStoredThought() {
   if (DoorFileExists(ThoughtFileName)) {
     DosTextFile file;
     if (DosTextOpen(file, ThoughtFileName, DosLinesEndAtCr) != DosOk) {
+      NoteVisitStep(VisitFileError);
       DoorWrite("Program Error! Please Notify The Sysop!", true);
       DoorClosePort();
       PcExit(1);
@@ -80,8 +82,10 @@ void ShowStoredThought() {
     if (file.error != DosOk) FailThoughtFile("read");
     DoorWrite(" ", true);
     if (DosTextClose(file) != DosOk) FailThoughtFile("close");
+    NoteStoredThought(true);
   } else {
     DoorWrite("No Thought Found, Why Not Leave One?", true);
+    NoteStoredThought(false);
   }
   OfferThought();
 }
@@ -98,11 +102,13 @@ void OfferThought() {
     CarrierCheckpoint();
   } while (answer != 'Y' && answer != 'N');
   if (answer == 'N') {
+    NoteVisitStep(VisitDeclined);
     DoorWrite("No!", true);
     DoorWrite(" ", true);
     return;
   }
   DoorWrite("Yes!", true);
+  NoteVisitStep(VisitWriting);
   ClearThoughtLines();
   DoorFlushInput();
   DoorStatusLine();

@@ -38,6 +38,25 @@ void CarrierCheckpoint();
 // line too (core/text_lines.h).
 void ReadTextLine(DosTextFile& file, Text255& destination);
 
+// The visit's line in the system log (visit_log.cpp), written on the way
+// out, however the visit ends. BeginVisitLog starts it once start-up is
+// over; the steps note what the caller did.
+enum VisitStep : std::uint8_t {
+  VisitAtTheQuestion,  // the thought shown, the question not answered
+  VisitDeclined,       // answered no
+  VisitWriting,        // in the editor or at the review's prompt
+  VisitQuit,
+  VisitAborted,
+  VisitScreenedOut,    // the thought held a word of BADWORDS.DAT
+  VisitSaved,          // the thought is stored, of linesLeft lines
+  VisitFileError,      // a thought or bad-word file could not be opened or made
+};
+void BeginVisitLog();
+// shown: a stored thought was shown; false: there was none.
+void NoteStoredThought(bool shown);
+void NoteVisitStep(VisitStep step, int linesLeft = 0);
+void VisitLogReset();
+
 // The editor and the review (their own files).
 void EditThought();
 // One review pass: the bad-word screen, then the command prompt and the

@@ -13,4 +13,5 @@ void ThoughtBoardReset() {
   EntryFinished = false;
   ReviewDone = false;
   ReviewReset();
+  VisitLogReset();
 }

@@ -53,6 +53,11 @@ enum DosOpenMode : std::uint8_t { DosReadOnly, DosReadWrite };
 //
 // Only regular files open: a folder, a FIFO, a device or a socket (or a
 // link to one) is DosAccessDenied, at once; no open ever waits.
+//
+// A folder that is setgid and group-writable is shared by its group: every
+// file made in it (by any of the creates below) is readable and writable
+// by that group whatever the process's umask, so that the next node, run
+// as another user of the group, can open and replace it.
 DosError DosOpen(std::string_view name, DosOpenMode mode, DosHandle& handle);
 // Creates the file empty, replacing one of that name; opened read-write. A
 // symbolic link is followed only to a file that is there: a link that leads

@@ -9,6 +9,9 @@
 //   (raw mode on a terminal, restored on every way out), the clock, the
 //   signals and the caller's lines (opened when the door installs its
 //   driver). A door program calls it first, with main's arguments.
+// - PcSystemLog and PcStartupFault tell the sysop who was not watching:
+//   the host's system log (syslog; the journal under systemd), never the
+//   caller's line.
 // - PcExit runs the exit hooks (the door closes its link there), restores
 //   every terminal the PC changed, and ends the process. Signals and fatal
 //   faults leave the same way.
@@ -37,8 +40,8 @@ void PcAtExit(void (*hook)());
 // The code the process is ending with, once PcExit has begun (an exit hook
 // may look); -1 before.
 int PcExitCode();
-// A failed checked operation: a one-line report on the local screen, then
-// PcExit with PcFatalExitCode. The report begins with the program's name:
+// A failed checked operation: a one-line report on the local screen (and
+// the system log), then PcExit with PcFatalExitCode. The report begins with the program's name:
 // "QUILLBOX" unless a door has set its own.
 void PcSetReportName(std::string_view name);
 inline constexpr int PcFatalExitCode = 3;
@@ -46,3 +49,14 @@ inline constexpr int PcFatalExitCode = 3;
 // A failed file service: PcFatal with "cannot <action> <file>: " and the
 // host's reason for the last failure.
 [[noreturn]] void PcFileFatal(std::string_view action, std::string_view file);
+
+// One line in the host's system log, under the program's name in lower
+// case ("quillbox"): a visit's notice, or (fault) an error. Control
+// characters become "?", so that nothing a caller typed or a drop file
+// held can forge a line or work a terminal that shows the log; code page
+// 437 reaches the log in UTF-8. Best effort: a host without a log loses it.
+void PcSystemLog(std::string_view line, bool fault = false);
+// A start-up error the sysop must hear of: in the system log as a fault
+// and, when the door has no local screen, on standard error too ("QUILLBOX:
+// " and the line), unless standard error is a caller's line.
+void PcStartupFault(std::string_view line);

@@ -75,6 +75,7 @@ struct ComPort {
   Uart8250 uart;
   int irq;               // the interrupt line the UART raises, 0-15
   bool openTried;        // the install writes came; never opened twice
+  Text79 device;         // the host device behind it, as the open named it
   bool open;             // the host line is open
   bool inputEnded;       // the line hung up: no more bytes come
   bool outputEnded;      // the line hung up: queued bytes go nowhere
@@ -189,7 +190,9 @@ void OpenLine(int i) {
   c.openTried = true;
   Text79 device;
   Text79 reason;
-  if (!Host.lineOpen(i, device, reason)) {
+  bool opened = Host.lineOpen(i, device, reason);
+  c.device = device;
+  if (!opened) {
     Text255 what("cannot open COM");
     what.Append(static_cast<char>('1' + i));
     what.Append(" (");
@@ -365,6 +368,13 @@ int OpenComAt(std::uint16_t base) {
 }
 
 }  // namespace
+
+std::string_view PortLineName(std::uint16_t base) {
+  for (int i = 0; i < kComCount; ++i) {
+    if (kComBase[i] == base) return com[i].openTried ? com[i].device.View() : std::string_view();
+  }
+  return {};
+}
 
 CallerTerminal PortLineTerminal(std::uint16_t base) {
   int i = OpenComAt(base);

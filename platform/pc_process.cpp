@@ -112,6 +112,8 @@ void PcFatal(std::string_view what) {
   static bool reporting = false;
   if (!reporting && !exiting) {
     reporting = true;
+    // The sysop who was not watching finds it in the system log.
+    PcSystemLog(what, true);
     Text255 line;
     line.Set("\r\n");
     line.Append(reportName.View());
@@ -125,6 +127,39 @@ void PcFatal(std::string_view what) {
   }
   reporting = false;
   PcExit(PcFatalExitCode);
+}
+
+namespace {
+
+// Every control character becomes "?".
+void ReplaceControls(Text255& text) {
+  for (std::size_t i = 0; i < text.Length(); ++i) {
+    if (IsControlCharacter(text[i])) text.SetAt(i, '?');
+  }
+}
+
+}  // namespace
+
+void PcSystemLog(std::string_view line, bool fault) {
+  // The ident stays where openlog(3) can keep pointing at it.
+  static char ident[Text39::kCapacity + 1];
+  std::size_t n = 0;
+  for (char c : reportName.View()) ident[n++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  ident[n] = '\0';
+  Text255 safe(line);
+  ReplaceControls(safe);
+  Host.systemLog(ident, safe.View().data(), safe.Length(), fault);
+}
+
+void PcStartupFault(std::string_view line) {
+  PcSystemLog(line, true);
+  Text255 report(reportName.View());
+  report.Append(": ");
+  report.Append(line);
+  ReplaceControls(report);
+  report.Truncate(Text255::kCapacity - 1);  // room for the line end
+  report.Append('\n');
+  Host.reportAside(report.View().data(), report.Length());
 }
 
 void PcReset() {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/terminal_filter.h"
 
@@ -33,6 +34,10 @@ void EnableInterrupts();   // STI
 // comes.
 void SetReceiveBuffer(std::uint16_t portBase, const volatile std::int16_t* count, std::int16_t size);
 
+// The host device behind the UART at port `base`, as the line's open named
+// it ("stdio", "telnet:fd:3", "/dev/ttyS0"), for reports; it stays after
+// the line is closed. Empty when no line was ever opened there.
+std::string_view PortLineName(std::uint16_t base);
 // The caller's terminal on the line behind the UART at port `base` (a COM
 // port's base address), as the host line serves it: code page 437 as it
 // is, or UTF-8 through the line's filters (core/terminal_filter.h), with

@@ -1,7 +1,6 @@
 #include "door/startup/fatal_error.h"
 
 #include "core/numbers.h"
-#include "door/common/file_probes.h"
 #include "door/startup/init_arguments.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
@@ -75,8 +74,13 @@ void WriteLogRecord() {
 // record goes after whatever the log holds, in one write.
 void OpenLog() {
   std::string_view name = DoorInitArgs.LogFileName.View();
-  bool existed = DoorFileExists(name);
-  if (DosOpenAppend(name, logHandle) != DosOk) LogFailed(existed ? "open" : "create");
+  // A log that is there but may not be written (another node's, made
+  // without the group's write) is one that cannot be opened; only a name
+  // that holds nothing, or a link that leads nowhere, is one that cannot be
+  // made. Looked at first, so that the failure's own reason is reported.
+  Text255 found;
+  bool there = DosFollowLinks(name, found) == DosOk;
+  if (DosOpenAppend(name, logHandle) != DosOk) LogFailed(there ? "open" : "create");
   DosError locked = DosLock(logHandle, 0, 0);
   if (locked != DosOk && locked != DosInvalidFunction && locked != DosLockViolation) LogFailed("lock");
   logLocked = locked == DosOk;
@@ -195,6 +199,18 @@ void LogFatalError(std::string_view message) {
 
 void DoorFatalError(std::uint8_t code, std::string_view text) {
   fatalCode = code;
+  Text255 message;
+  bool hasMessage = MessageFor(code, text, message);
+  // The system log hears of it first, so that it is told even when the
+  // error log cannot be written; so does standard error when no local
+  // screen shows the report.
+  Text255 notice("start-up error ");
+  AppendDecimal(notice, code);
+  if (hasMessage) {
+    notice.Append(": ");
+    notice.Append(message.View());
+  }
+  PcStartupFault(notice.View());
   ConsoleWrite("\x1b[2J");
   OpenLog();
 
@@ -213,8 +229,7 @@ void DoorFatalError(std::uint8_t code, std::string_view text) {
   AppendDecimal(line, code);
   ScreenLine(line.View());
 
-  Text255 message;
-  if (MessageFor(code, text, message)) LogFatalError(message.View());
+  if (hasMessage) LogFatalError(message.View());
 
   ScreenLine("");
   line = "Check ";

@@ -3,6 +3,8 @@
 // four-line record to the error log, and ends the process with exit code 0
 // (the BBS cannot tell a start-up failure from a normal end). Reachable only
 // while DoorInit runs, before the link is open: the caller sees nothing.
+// The system log gets the code and message first (PcStartupFault), and so
+// does standard error when no local screen shows the report.
 #pragma once
 
 #include <cstdint>

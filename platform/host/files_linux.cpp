@@ -191,12 +191,54 @@ int Walk(const char* path, Place& place) {
 // The walk is done again: the name changed between the look and the open.
 constexpr int kLookAgain = -1;
 
+// A folder that is setgid and group-writable is one its group shares (the
+// nodes of a BBS that run as different users): a file made there is made
+// readable and writable by that group too, whatever the process's umask,
+// as git does in a shared repository, or the next node could neither read
+// nor replace it. Elsewhere a new file keeps the mode the umask gave it.
+// `folder` is the folder the file was made in. 0 or an errno.
+int ShareInGroupFolder(int fd, int folder) {
+  struct stat holder;
+  struct stat made;
+  if (::fstat(folder, &holder) != 0 || ::fstat(fd, &made) != 0) return errno;
+  constexpr mode_t kGroupShares = S_ISGID | S_IWGRP;
+  if ((holder.st_mode & kGroupShares) != kGroupShares) return 0;
+  mode_t mode = made.st_mode & 07777;
+  if ((mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP)) return 0;
+  return ::fchmod(fd, mode | S_IRGRP | S_IWGRP) == 0 ? 0 : errno;
+}
+
+// As ShareInGroupFolder, for a file made by its path.
+int ShareInGroupFolderOf(int fd, const char* path) {
+  char folder[4096];
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    std::strcpy(folder, ".");
+  } else {
+    std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+    if (length >= sizeof folder) return ENAMETOOLONG;
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+  }
+  int holder = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (holder < 0) return errno;
+  int error = ShareInGroupFolder(fd, holder);
+  ::close(holder);
+  return error;
+}
+
 // Makes a new file of the place's name with O_EXCL, which never follows a
 // link. 0, kLookAgain when something took the name meanwhile, or an errno.
 int CreateAt(const Place& place, int flags, int& fd) {
   fd = ::openat(place.folder, place.name, flags | O_CREAT | O_EXCL, 0666);
-  if (fd >= 0) return 0;
-  return errno == EEXIST ? kLookAgain : errno;
+  if (fd < 0) return errno == EEXIST ? kLookAgain : errno;
+  if (int error = ShareInGroupFolder(fd, place.folder); error != 0) {
+    (void)::unlinkat(place.folder, place.name, 0);
+    ::close(fd);
+    fd = -1;
+    return error;
+  }
+  return 0;
 }
 
 // Opens what the walk found as the kind asks. 0, kLookAgain, or an errno.
@@ -234,6 +276,15 @@ int OpenAt(const Place& place, HostOpenKind kind, int& fd) {
   return errno;
 }
 
+// Fails a new file that cannot be made as it must be (to stand in for the
+// old one, or shared with its folder's group): the file is erased (it is
+// the caller's own, made a moment ago) and closed.
+DosError DropNewFile(const char* path, int fd, int error) {
+  ::unlink(path);
+  ::close(fd);
+  return FromErrno(error);
+}
+
 // Opens an existing file, makes a new one, or (append) either. Another
 // process may change the name between the look and the open, so the walk
 // is done again a few times.
@@ -244,6 +295,7 @@ DosError LinuxFileOpen(const char* path, HostOpenKind kind, int& handle) {
     // Only when nothing at all has the name: O_EXCL follows no link.
     fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) return FromErrno(errno);
+    if (int error = ShareInGroupFolderOf(fd, path); error != 0) return DropNewFile(path, fd, error);
     return KeepRegularFile(fd, handle);
   }
   for (int attempt = 0; attempt < 4; ++attempt) {
@@ -256,14 +308,6 @@ DosError LinuxFileOpen(const char* path, HostOpenKind kind, int& handle) {
   }
   // A name that others keep changing.
   return FromErrno(EACCES);
-}
-
-// Fails a new file that cannot be made to stand in for the old one: the
-// file is erased (it is the caller's own, made a moment ago) and closed.
-DosError DropNewFile(const char* path, int fd, int error) {
-  ::unlink(path);
-  ::close(fd);
-  return FromErrno(error);
 }
 
 DosError LinuxFileCreateLike(const char* path, const char* like, int& handle) {
@@ -291,6 +335,7 @@ DosError LinuxFileCreateLike(const char* path, const char* like, int& handle) {
     }
   }
   if (::fchmod(fd, old.st_mode & 0777) != 0) return DropNewFile(path, fd, errno);
+  if (int error = ShareInGroupFolderOf(fd, path); error != 0) return DropNewFile(path, fd, error);
   handle = fd;
   return DosOk;
 }

@@ -80,6 +80,13 @@ struct HostTable {
   // Writes a fatal fault's report where the sysop will see it: the local
   // screen, or standard error when there is none; false on failure.
   bool (*fatalReport)(const char* bytes, std::size_t count);
+  // Writes one line (no control characters; code page 437) to the system
+  // log under `ident`: a notice, or with `fault` an error. Best effort.
+  void (*systemLog)(const char* ident, const char* line, std::size_t count, bool fault);
+  // Writes a start-up error's one-line report to standard error when the
+  // door has no local screen (none, or /dev/null) and standard error is
+  // not a caller's line; nothing otherwise. Best effort.
+  void (*reportAside)(const char* bytes, std::size_t count);
   // Non-blocking read of local keyboard bytes: count read, HostReadNone,
   // or HostReadEnded when no key can ever come again.
   int (*consoleRead)(std::uint8_t* bytes, std::size_t capacity);

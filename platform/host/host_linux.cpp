@@ -31,6 +31,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <syslog.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -288,6 +289,49 @@ bool LinuxFatalReport(const char* bytes, std::size_t count) {
     if (LinuxConsoleWrite(bytes, count)) return true;
   }
   return WriteAll(kErrorFd, bytes, count);
+}
+
+// The system log is syslog(3), which the journal takes under systemd. The
+// facility is LOG_DAEMON: the door is a service a BBS, inetd or systemd
+// starts for a caller, with no user of its own at a terminal. Never
+// LOG_CONS or LOG_PERROR: the console and standard error may be the
+// caller's line.
+void LinuxSystemLog(const char* ident, const char* line, std::size_t count, bool fault) {
+  static bool opened = false;
+  if (!opened) {
+    openlog(ident, LOG_PID, LOG_DAEMON);
+    opened = true;
+  }
+  // Code page 437 in UTF-8, as the journal and a syslog file show text.
+  char text[3 * 255 + 1];
+  if (count > 255) count = 255;
+  std::size_t n = Cp437ToUtf8(Cp437ForHost(), reinterpret_cast<const std::uint8_t*>(line), count, text,
+                              sizeof text - 1);
+  text[n] = '\0';
+  syslog(fault ? LOG_ERR : LOG_INFO, "%s", text);
+}
+
+// True when standard error is the journal's stream, as systemd says in
+// JOURNAL_STREAM ("device:inode" of that stream): the system log's line
+// already reaches the journal.
+bool StandardErrorIsTheJournal() {
+  const char* stream = std::getenv("JOURNAL_STREAM");
+  struct stat st;
+  if (stream == nullptr || fstat(kErrorFd, &st) != 0) return false;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  return std::sscanf(stream, "%llu:%llu", &device, &inode) == 2 && device == st.st_dev && inode == st.st_ino;
+}
+
+// Where the local screen is none (a stdio line without DOOR_CONSOLE, or a
+// closed standard output) or /dev/null, a start-up error would reach no
+// one: standard error gets it (the BBS's own log, a terminal), unless that
+// is the caller's line, as a BBS's forkpty() and inetd make it, or the
+// journal, which has it from the system log.
+void LinuxReportAside(const char* bytes, std::size_t count) {
+  if (screenFd != kNoConsole && !screenDiscards) return;
+  if (LinuxIsACallersLine(kErrorFd) || StandardErrorIsTheJournal()) return;
+  (void)WriteAll(kErrorFd, bytes, count);
 }
 
 bool LinuxConsoleIsTerminal() { return keyboardIsTerminal; }
@@ -587,6 +631,8 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.exit = LinuxExit;
   Host.restoreTerminals = LinuxRestoreTerminals;
   Host.fatalReport = LinuxFatalReport;
+  Host.systemLog = LinuxSystemLog;
+  Host.reportAside = LinuxReportAside;
   LinuxFilesInstall(Host);
   LinuxLinesInstall(Host);
   HostSetArguments(argc, argv);

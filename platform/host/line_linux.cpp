@@ -471,6 +471,30 @@ void LineClose(int com) {
 
 }  // namespace
 
+bool LinuxIsACallersLine(int fd) {
+  struct stat it;
+  if (fstat(fd, &it) != 0) return false;
+  auto same = [&it](const struct stat& other) {
+    return (it.st_dev == other.st_dev && it.st_ino == other.st_ino) ||
+           (S_ISCHR(it.st_mode) && S_ISCHR(other.st_mode) && it.st_rdev == other.st_rdev);
+  };
+  for (int com = 0; com < 4; ++com) {
+    std::string_view name = LineName(com);
+    if (name.substr(0, 7) == "telnet:") name.remove_prefix(7);
+    struct stat line;
+    int passed;
+    bool valid;
+    if (name == "stdio") {
+      if ((fstat(0, &line) == 0 && same(line)) || (fstat(1, &line) == 0 && same(line))) return true;
+    } else if (PassedDescriptor(name, passed, valid)) {
+      if (valid && fstat(passed, &line) == 0 && same(line)) return true;
+    } else if (stat(name.data(), &line) == 0 && same(line)) {  // a suffix of a C string: ends in NUL
+      return true;
+    }
+  }
+  return false;
+}
+
 std::uint8_t LinuxStreamModemStatus(LinuxLine& line) {
   pollfd p = {line.outFd, POLLOUT, 0};
   int ready = poll(&p, 1, 0);

@@ -120,6 +120,10 @@ std::uint8_t LinuxLinesGone(HostWaitLines lines);
 // passed or on standard input and output). Async-signal-safe, for the
 // crash handler.
 void LinuxLinesRestoreModes();
+// True when fd is the file one of the COM ports is wired to (DOOR_COMn):
+// a stdio line's standard input or output, a passed descriptor, a device's
+// path. What is written to it would reach a caller.
+bool LinuxIsACallersLine(int fd);
 // Standard input or output was closed when the door started (/dev/null
 // holds its place now): it is no caller's line.
 extern bool LinuxStdinClosed;

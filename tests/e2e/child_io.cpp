@@ -1,5 +1,6 @@
 #include "tests/e2e/child_io.h"
 
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -45,6 +47,29 @@ void ExecDoor(const DoorOptions& options, const std::vector<std::string>& wrappe
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
   _exit(127);
+}
+
+pid_t ProcessRunning(const std::string& program, int timeoutMs) {
+  for (long end = NowMs() + timeoutMs;; usleep(10000)) {
+    if (DIR* proc = opendir("/proc")) {
+      pid_t found = -1;
+      while (dirent* entry = readdir(proc)) {
+        char* rest = nullptr;
+        long pid = std::strtol(entry->d_name, &rest, 10);
+        if (pid <= 0 || *rest != '\0') continue;
+        char exe[4096];
+        std::string link = "/proc/" + std::string(entry->d_name) + "/exe";
+        ssize_t n = readlink(link.c_str(), exe, sizeof exe);
+        if (n > 0 && program == std::string(exe, static_cast<std::size_t>(n))) {
+          found = static_cast<pid_t>(pid);
+          break;
+        }
+      }
+      closedir(proc);
+      if (found > 0) return found;
+    }
+    if (NowMs() >= end) return -1;
+  }
 }
 
 std::size_t Occurrences(const std::string& in, const std::string& what) {

@@ -48,6 +48,11 @@ long ReadInto(int fd, std::string& into, int timeoutMs);
 bool ReadUntil(const std::string& received, const std::string& text, std::size_t from,
                int timeoutMs, const std::function<void(int)>& read);
 
+// The first process running `program` (its /proc/PID/exe, a full path),
+// as soon as one is; -1 when none comes within timeoutMs. For a door that
+// a server the test started runs in turn (sshd, telnetd, inetd).
+pid_t ProcessRunning(const std::string& program, int timeoutMs = 5000);
+
 // A program the test started.
 struct Child {
   pid_t pid = -1;

@@ -87,6 +87,57 @@ TEST_F(SharedNodes, TakingTurnsEveryThoughtIsStoredAndShown) {
   EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"QUILLBOX.THT"});
 }
 
+// The sysop's recipe as written: a setgid 2775 folder and nothing in it
+// yet, nodes with the umask 022. The first Save makes the thought file,
+// and a start-up error the log, shared with the group: each node reads and
+// replaces the other's thought from the first save on, and both nodes'
+// errors land in the one log.
+TEST_F(SharedNodes, FromTheFirstSaveInAnEmptySetgidFolder) {
+  SharedFolder folder(true);
+  auto expectShared = [&](const std::string& name, uid_t owner) {
+    struct stat st;
+    ASSERT_EQ(stat(folder.At(name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << name;
+    EXPECT_EQ(st.st_gid, NodeGroupId()) << name;
+    EXPECT_EQ(st.st_uid, owner) << name;
+  };
+  ASSERT_EQ(Visit(folder, 1, "No Thought Found, Why Not Leave One?", "the first thought"), 0);
+  expectShared("QUILLBOX.THT", NodeUid(1));
+  std::string stored = ThoughtOf("Node 1", "the first thought");
+  for (int save = 2; save <= 4; ++save) {
+    int node = 2 - save % 2;
+    std::string line = "thought " + std::to_string(save);
+    ASSERT_EQ(Visit(folder, node, stored, line), 0) << "save " << save;
+    stored = ThoughtOf("Node " + std::to_string(node), line);
+    EXPECT_EQ(folder.Read("QUILLBOX.THT"), stored) << "save " << save;
+    expectShared("QUILLBOX.THT", NodeUid(node));
+  }
+
+  for (int node : {1, 2}) {
+    PtySession door({folder.path(), {"/Q", "/Q"}, {}, false, folder.Program()}, AsNode(node));
+    EXPECT_TRUE(door.WaitFor("Error saved in QUILLBOX.ERR.")) << "node " << node << ": " << door.Screen();
+    EXPECT_EQ(door.Wait(), 0) << "node " << node << ": " << door.Screen();
+  }
+  expectShared("QUILLBOX.ERR", NodeUid(1));
+  LogCount records = CountRecords(folder.Read("QUILLBOX.ERR"));
+  EXPECT_EQ(records.whole, 2);
+  EXPECT_EQ(records.torn, std::vector<std::string>{});
+  EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"QUILLBOX.ERR", "QUILLBOX.THT"}));
+}
+
+// A log another node made before the folder was shared that way (0644)
+// is one this node cannot open, and the report says so.
+TEST_F(SharedNodes, AnotherNodesLogThatCannotBeWrittenIsNotOneToCreate) {
+  SharedFolder folder(true);
+  folder.Write("QUILLBOX.ERR", "");
+  ASSERT_EQ(chown(folder.At("QUILLBOX.ERR").c_str(), NodeUid(1), NodeGroupId()), 0);
+  ASSERT_EQ(chmod(folder.At("QUILLBOX.ERR").c_str(), 0644), 0);
+  PtySession door({folder.path(), {"/Q", "/Q"}, {}, false, folder.Program()}, AsNode(2));
+  EXPECT_TRUE(door.WaitFor("cannot open the error log QUILLBOX.ERR: Permission denied")) << door.Screen();
+  EXPECT_EQ(door.Wait(), 3);
+  EXPECT_EQ(door.Screen().find("cannot create"), std::string::npos) << door.Screen();
+}
+
 // The folder is the sysop's alone; the thought file the nodes may write.
 // No new file can be made beside it, so the thought is written into it.
 TEST_F(SharedNodes, FolderTheNodeMayNotWriteStillTakesTheThought) {

@@ -12,12 +12,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/e2e/shared_host.h"
 #include "tests/support/board_text.h"
 #include "tests/support/folders.h"
 
@@ -228,6 +230,148 @@ TEST(RealTelnetd, TheDoorsLastWordsReachTheCaller) {
     client.Wait();
     WaitForExit(telnetd, 5000, [](int ms) { usleep(static_cast<useconds_t>(ms) * 1000); });
   }
+}
+
+// The manual's telnetd recipe: inetd hands the connection to telnetd -E,
+// whose program is a script that enters the door folder and runs the door
+// as a stdio door under a user of its own. A whole visit, from Debian's
+// telnet client.
+TEST(RealTelnetd, TheRecipeGivesAWholeVisit) {
+  if (!HaveTelnet() || !HaveTelnetd()) GTEST_SKIP() << "telnet or inetutils-telnetd is not installed";
+  if (geteuid() != 0 || !NodesCanRun()) GTEST_SKIP() << "the door's own user can only be made by root";
+  SharedFolder folder(true);
+  std::string script = folder.path() + "/../quillbox-telnet";
+  WriteFile(script, "#!/bin/sh\ncd " + folder.path() +
+                        " || exit 1\nexec setpriv --reuid=quillbox-node1 --regid=quillbox-node1 --init-groups "
+                        "env DOOR_COM1=stdio " + folder.Program() + " /C:1 /N:Guest\n");
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  int port = 0;
+  int listening = Listen(port);
+  ASSERT_GE(listening, 0);
+  PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
+  pollfd p = {listening, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  int connection = accept4(listening, nullptr, nullptr, 0);
+  ASSERT_GE(connection, 0);
+  close(listening);
+  Child telnetd = StartOnConnection({folder.path(), {"-h", "-E", script}, {}, false, "/usr/sbin/telnetd"}, connection);
+  close(connection);
+  ASSERT_TRUE(client.WaitFor(kQuestion)) << client.Screen();
+  pid_t door = ProcessRunning(folder.Program());
+  ASSERT_GT(door, 0);
+  WaitUntilDoorIdle(door);
+  client.Type("y");
+  ASSERT_TRUE(client.WaitFor(kEntry)) << client.Screen();
+  WaitUntilDoorIdle(door);
+  client.Type("by telnetd\r");
+  ASSERT_TRUE(client.WaitFor("by telnetd\r\n")) << client.Screen();
+  WaitUntilDoorIdle(door);
+  client.Type("\r");
+  ASSERT_TRUE(client.WaitFor(kCommand)) << client.Screen();
+  WaitUntilDoorIdle(door);
+  client.Type("s");
+  EXPECT_TRUE(client.WaitFor("Saving...")) << client.Screen();
+  EXPECT_TRUE(client.WaitFor("Connection closed by foreign host.")) << client.Screen();
+  client.Wait();
+  WaitForExit(telnetd, 5000, [](int ms) { usleep(static_cast<useconds_t>(ms) * 1000); });
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), "A Word Of Wisdom From Guest\r\n \r\nby telnetd\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(folder.At("QUILLBOX.THT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, NodeUid(1));
+}
+
+// The manual's inetd recipe: one line of inetd.conf runs the door as its
+// own user in its folder, on the telnet connection (telnet:stdio). Here
+// openbsd-inetd with a configuration of the test's, on a port of
+// 127.0.0.1, and a node user standing in for the one adduser makes.
+TEST(Inetd, TheRecipesLineGivesAWholeVisit) {
+  if (!HaveTelnet() || access("/usr/sbin/inetd", X_OK) != 0) GTEST_SKIP() << "telnet or openbsd-inetd is not installed";
+  if (geteuid() != 0 || !NodesCanRun()) GTEST_SKIP() << "the door's own user can only be made by root";
+  SharedFolder folder(true);
+  int port = 0;
+  int probe = Listen(port);
+  ASSERT_GE(probe, 0);
+  close(probe);
+  std::string config = folder.path() + "/../inetd.conf";
+  WriteFile(config, "127.0.0.1:" + std::to_string(port) +
+                        " stream tcp nowait quillbox-node1 /usr/bin/env env -C " + folder.path() +
+                        " DOOR_COM1=telnet:stdio " + folder.Program() + " /C:1 /N:Guest\n");
+  Child inetd;
+  inetd.pid = fork();
+  if (inetd.pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl("/usr/sbin/inetd", "inetd", "-d", config.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Listening once the kernel's table shows the port in LISTEN (0A); a
+  // connection to find out would start a door of its own.
+  char local[32];
+  std::snprintf(local, sizeof local, "0100007F:%04X", static_cast<unsigned>(port));
+  bool up = false;
+  for (long end = NowMs() + 5000; !up && NowMs() < end; usleep(20000)) {
+    std::ifstream table("/proc/net/tcp");
+    std::string slot, address, remote, state;
+    std::string rest;
+    std::getline(table, rest);
+    while (!up && table >> slot >> address >> remote >> state) {
+      up = address == local && state == "0A";
+      std::getline(table, rest);
+    }
+  }
+  ASSERT_TRUE(up);
+  PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
+  ASSERT_TRUE(client.WaitFor(kQuestion)) << client.Screen();
+  pid_t door = ProcessRunning(folder.Program());
+  ASSERT_GT(door, 0);
+  WaitUntilDoorIdle(door);
+  client.Type("y");
+  ASSERT_TRUE(client.WaitFor(kEntry)) << client.Screen();
+  WaitUntilDoorIdle(door);
+  client.Type("by inetd\r");
+  ASSERT_TRUE(client.WaitFor("by inetd\r\n")) << client.Screen();
+  WaitUntilDoorIdle(door);
+  client.Type("\r");
+  ASSERT_TRUE(client.WaitFor(kCommand)) << client.Screen();
+  WaitUntilDoorIdle(door);
+  client.Type("s");
+  EXPECT_TRUE(client.WaitFor("Connection closed by foreign host.")) << client.Screen();
+  client.Wait();
+  KillChild(inetd);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), "A Word Of Wisdom From Guest\r\n \r\nby inetd\r\n");
+}
+
+// The manual's socket-activation recipe for a sysop who watches: run in
+// the sysop's terminal, systemd-socket-activate gives each connection a
+// door whose local screen and keys are that terminal (DOOR_CONSOLE), so
+// the visit shows there and F10 works.
+TEST(SocketActivation, TheSysopWatchesInTheTerminalThatStartedIt) {
+  if (!HaveTelnet() || access("/usr/bin/systemd-socket-activate", X_OK) != 0) {
+    GTEST_SKIP() << "telnet or systemd-socket-activate is not installed";
+  }
+  TempFolder folder;
+  int port = 0;
+  int probe = Listen(port);
+  ASSERT_GE(probe, 0);
+  close(probe);
+  std::string command = "exec systemd-socket-activate -l 127.0.0.1:" + std::to_string(port) +
+                        " --inetd -a -E DOOR_COM1=telnet:stdio -E DOOR_CONSOLE=$(tty) " + QUILLBOX_BINARY + " /C:1";
+  PtySession sysop({folder.path(), {"-c", command}, {}, false, "sh"});
+  ASSERT_TRUE(sysop.WaitFor("Listening on")) << sysop.Screen();
+  PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
+  ASSERT_TRUE(client.WaitFor(kQuestion)) << client.Screen();
+  ASSERT_TRUE(sysop.WaitFor(kQuestion)) << sysop.Screen();
+  pid_t door = ChildOf(sysop.Pid());  // systemd-socket-activate forks one for each connection
+  ASSERT_GT(door, 0);
+  WaitUntilDoorIdle(door);
+  sysop.Type("\x1b[21~");  // F10 on xterm
+  EXPECT_TRUE(client.WaitFor("Please standby as control returns to the BBS.")) << client.Screen();
+  EXPECT_TRUE(client.WaitFor("Connection closed by foreign host.")) << client.Screen();
+  client.Wait();
+  ::kill(sysop.Pid(), SIGTERM);
+  sysop.Wait();
 }
 
 }  // namespace

@@ -56,6 +56,40 @@ TEST(DosFiles, ReadOnlyFileFailsReadWriteOpenAndCreate) {
   EXPECT_EQ(DosOpen("MISSING.DAT", DosReadOnly, h), DosFileNotFound);
 }
 
+// Every way of making a file gives the group read and write in a setgid,
+// group-writable folder, whatever the umask; in any other folder the umask
+// has its way.
+TEST(DosFiles, NewFilesAreTheGroupsInAFolderItShares) {
+  TestHostInstall();
+  TempFolder folder;
+  mode_t umaskBefore = umask(022);
+  struct {
+    mode_t folder;
+    mode_t file;
+  } cases[] = {{02775, 0664}, {0775, 0644}, {02755, 0644}, {0755, 0644}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(chmod(folder.path().c_str(), c.folder), 0);
+    folder.Write("OLD.DAT", "old");
+    ASSERT_EQ(chmod((folder.path() + "/OLD.DAT").c_str(), 0644), 0);
+    DosHandle h;
+    ASSERT_EQ(DosCreateNew("NEW.DAT", h), DosOk);
+    EXPECT_EQ(DosClose(h), DosOk);
+    ASSERT_EQ(DosCreate("MADE.DAT", h), DosOk);
+    EXPECT_EQ(DosClose(h), DosOk);
+    ASSERT_EQ(DosOpenAppend("LOG.DAT", h), DosOk);
+    EXPECT_EQ(DosClose(h), DosOk);
+    ASSERT_EQ(DosCreateNewLike("LIKE.DAT", "OLD.DAT", h), DosOk);
+    EXPECT_EQ(DosClose(h), DosOk);
+    for (const char* name : {"NEW.DAT", "MADE.DAT", "LOG.DAT", "LIKE.DAT"}) {
+      struct stat st;
+      ASSERT_EQ(stat((folder.path() + "/" + name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.file) << name << " in a folder of mode " << std::oct << c.folder;
+      EXPECT_EQ(DosErase(name), DosOk);
+    }
+  }
+  umask(umaskBefore);
+}
+
 std::vector<std::string> Lines(const std::string& bytes, DosLineEnds ends, int reads) {
   TempFolder folder;
   folder.Write("T.TXT", bytes);

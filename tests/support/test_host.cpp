@@ -2,6 +2,7 @@
 
 #include "board/thought_board.h"
 #include "door/link/caller_input.h"
+#include "door/link/end_cause.h"
 #include "door/link/serial.h"
 #include "door/link/local_keys.h"
 #include "door/link/sysop_keys.h"
@@ -123,6 +124,12 @@ void TestConsoleDrop(bool screen) {
 
 void CountRestore() { ++TestHost.restores; }
 
+void TestSystemLog(const char* ident, const char* line, std::size_t count, bool fault) {
+  TestHost.systemLog.push_back(std::string(fault ? "error " : "info ") + ident + ": " + std::string(line, count));
+}
+
+void TestReportAside(const char* bytes, std::size_t count) { TestHost.reportAside.append(bytes, count); }
+
 // The command line TestSetArguments gave, kept while the platform reads it.
 std::vector<std::string> arguments;
 std::vector<char*> argumentPointers;
@@ -156,6 +163,8 @@ void TestHostInstall() {
   Host.consoleScrollRows = TestScrollRows;
   Host.exit = TestExitThrow;
   Host.restoreTerminals = CountRestore;
+  Host.systemLog = TestSystemLog;
+  Host.reportAside = TestReportAside;
   HostSignalsSeen.hangUp = 0;
   HostSignalsSeen.terminate = 0;
   LinuxFilesInstall(Host);
@@ -173,6 +182,7 @@ void TestHostInstall() {
   LocalKeysReset();
   DoorInputReset();
   SysopKeysReset();
+  DoorEnding = DoorEndUnknown;
   ThoughtBoardReset();
 }
 

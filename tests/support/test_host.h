@@ -40,6 +40,10 @@ struct TestHostState {
   std::vector<int> waitTimeouts;    // the time-out each idle step asked for, in ms
   std::vector<bool> waitsForKeys;   // whether each idle step wanted a local key
   int restores = 0;                 // times the terminals were put back
+  // Lines the door gave the system log, each "info <ident>: <line>" or
+  // "error <ident>: <line>", and what it set aside for standard error.
+  std::vector<std::string> systemLog;
+  std::string reportAside;
   std::function<void()> onWait;     // runs at every idle step, before the clock moves
   // Runs at every local screen write with its bytes, before they land.
   std::function<void(std::string_view bytes)> onScreenWrite;

@@ -80,8 +80,13 @@ class PrivateLog {
 
 // <facility * 8 + severity>, the date, "quillbox[pid]: ", the text.
 bool Logged(const std::string& line, int priority, pid_t pid, const std::string& text) {
-  std::string head = "<" + std::to_string(priority) + ">";
-  std::string tail = " quillbox[" + std::to_string(pid) + "]: " + text;
+  std::string head = "<";
+  head += std::to_string(priority);
+  head += ">";
+  std::string tail = " quillbox[";
+  tail += std::to_string(pid);
+  tail += "]: ";
+  tail += text;
   return line.compare(0, head.size(), head) == 0 && line.size() >= tail.size() &&
          line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
 }

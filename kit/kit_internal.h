@@ -36,5 +36,8 @@ void KitStatusLineRefresh(bool always);
 // The colours the kit set last, as the SGR sequence that sets them again
 // ("" when none was set): the status line puts them back after its own.
 std::string_view KitColorSequence();
+// The colours the kit set last (SetColor, ResetColor, pipe codes).
+Color KitForeground();
+Color KitBackground();
 
 }  // namespace quillbox

@@ -1,6 +1,6 @@
-// EditMessage on the kit's key reads: a kit message that breaks into the
-// typing (a time warning) shows the line being typed again, and the door's
-// rules end the message's wait as any other.
+// Choose and EditMessage on the kit's key reads: the door's rules end
+// their waits as any other, and a kit message that breaks into a message
+// being typed (a time warning) shows the line being typed again.
 #include <string>
 #include <vector>
 
@@ -38,6 +38,14 @@ TEST_F(KitTest, AMessageKeepsTheDoorsRules) {
   SimModem[0].toDoor = "ab";
   EXPECT_EQ(RunToExit([] { EditMessage(); }), 0);
   EXPECT_EQ(SimModem[0].fromDoor, "ab\a\a\r\n");  // the bell, then the time-out
+  EXPECT_EQ(DoorEnding, DoorEndInactivity);
+}
+
+TEST_F(KitTest, ChoosingKeepsTheDoorsRules) {
+  Remote();
+  SimModem[0].toDoor = "xyz";
+  EXPECT_EQ(RunToExit([] { Choose("ABQ"); }), 0);
+  EXPECT_EQ(SimModem[0].fromDoor, "\a\a\r\n");  // the bell, then the time-out
   EXPECT_EQ(DoorEnding, DoorEndInactivity);
 }
 

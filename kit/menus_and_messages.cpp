@@ -32,6 +32,7 @@ struct MessageRecord {
   std::int16_t currentLine = 1;
   bool finished = false;
   std::string shown;
+  bool underWay = false;  // EditMessage is running (a sysop key's hook may call it again)
 };
 MessageRecord Message;
 
@@ -56,6 +57,8 @@ int MessageKey() {
 
 }  // namespace
 
+void KitMessageReset() { Message = MessageRecord{}; }
+
 char Choose(std::string_view keys) {
   if (keys.empty()) return 0;
   while (PcExitCode() < 0) {
@@ -70,6 +73,9 @@ char Choose(std::string_view keys) {
 }
 
 std::vector<std::string> EditMessage(const EditorOptions& options) {
+  // The editor's slots and place are one program-wide set: a message typed
+  // inside another would take them from under it.
+  if (Message.underWay) return {};
   int rows = std::clamp(options.rows, 1, kMaxRows);
   int width = std::clamp(options.width, 1, static_cast<int>(Text255::kCapacity));
   Message.slots.assign(static_cast<std::size_t>(rows) + 2, Text255());
@@ -90,7 +96,9 @@ std::vector<std::string> EditMessage(const EditorOptions& options) {
   DoorEditor.Caution = TheCaller().ansi ? options.caution : std::string_view();
   DoorEditor.Full = options.full;
   DoorEditor.ReadKey = MessageKey;
+  Message.underWay = true;
   if (PcExitCode() < 0) DoorEditLines();
+  Message.underWay = false;
 
   KitInput.line = outerLine;
   KitInput.lineOptions = outerOptions;

@@ -272,7 +272,8 @@ struct EditorOptions {
 // control characters and the cursor and function keys are passed over.
 // Gives the lines typed, each as it stands (a wrapped line keeps the space
 // it ended at), the one being typed at Escape included; the key wait's
-// rules apply throughout.
+// rules apply throughout. A call inside another's wait (a sysop key's
+// hook) gives no lines, at once.
 std::vector<std::string> EditMessage(const EditorOptions& options = {});
 
 // -------------------------------------------------------------------- time

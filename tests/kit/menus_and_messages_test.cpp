@@ -41,6 +41,24 @@ TEST_F(KitTest, AMessageKeepsTheDoorsRules) {
   EXPECT_EQ(DoorEnding, DoorEndInactivity);
 }
 
+// The sysop's F2 asks for a message while the caller types one: the inner
+// call gives none, and the caller's goes on as it was.
+std::vector<std::string> inner{"not called"};
+bool MessageInside(int) {
+  inner = EditMessage();
+  return true;
+}
+
+TEST_F(KitTest, AMessageInsideAMessageGivesNoLines) {
+  OnSysopKey(MessageInside);
+  TestHost.keyboardIsTerminal = true;
+  TestHost.keys = "ab\x1bOQcd\r\r";
+  std::vector<std::string> lines = EditMessage();
+  EXPECT_TRUE(inner.empty());
+  EXPECT_EQ(lines, std::vector<std::string>{"abcd"});
+  OnSysopKey(nullptr);
+}
+
 TEST_F(KitTest, ChoosingKeepsTheDoorsRules) {
   Remote();
   SimModem[0].toDoor = "xyz";

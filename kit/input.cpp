@@ -256,6 +256,7 @@ void KitInputReset() {
   callerKeys.ready = false;
   held = HeldBytes{};
   sysopCatch = SysopCatch{};
+  KitMessageReset();
 }
 
 std::uint8_t ReadByte() { return static_cast<std::uint8_t>(NextKey(false)); }

@@ -33,8 +33,13 @@ void KitSend(std::string_view text);
 // The sysop's status line, drawn again when what it shows has changed, or
 // always (the screen was cleared under it).
 void KitStatusLineRefresh(bool always);
+// No message under way (tests).
+void KitMessageReset();
 // The colours the kit set last, as the SGR sequence that sets them again
 // ("" when none was set): the status line puts them back after its own.
 std::string_view KitColorSequence();
+// The colours the kit set last (SetColor, ResetColor, pipe codes).
+Color KitForeground();
+Color KitBackground();
 
 }  // namespace quillbox

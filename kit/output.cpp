@@ -32,6 +32,10 @@ struct PagingRecord {
 PagingRecord Paging;
 
 std::string colorSequence;  // the SGR of the kit's last SetColor; empty after ResetColor
+// The colours the kit set last (light gray on black until SetColor): pipe
+// codes change one half and keep the other.
+Color colorForeground = Color::LightGray;
+Color colorBackground = Color::Black;
 
 // Code page 437's reverse look-up, from the built-in copy of the code page,
 // made at the first Cp437FromUtf8.
@@ -141,6 +145,8 @@ void KitKeyTaken() {
 }
 
 void SetColor(Color foreground, Color background) {
+  colorForeground = foreground;
+  colorBackground = background;
   if (!TheCaller().ansi) return;
   int fg = static_cast<int>(foreground) & 15;
   int bg = static_cast<int>(background) & 7;  // ANSI.SYS has no bright backgrounds
@@ -155,12 +161,17 @@ void SetColor(Color foreground, Color background) {
 }
 
 void ResetColor() {
+  colorForeground = Color::LightGray;
+  colorBackground = Color::Black;
   if (!TheCaller().ansi) return;
   colorSequence.clear();
   KitSend("\x1b[0m");
 }
 
 std::string_view KitColorSequence() { return colorSequence; }
+
+Color KitForeground() { return colorForeground; }
+Color KitBackground() { return colorBackground; }
 
 void ClearScreen() {
   if (TheCaller().ansi) {

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillbox {
 
@@ -156,6 +157,36 @@ void SetPaging(bool on, std::string_view prompt = "[More]");
 // caller's name, the node and the time left. The caller sees none of it.
 void KeepStatusLine(bool on);
 
+// ---------------------------------------- pipe codes, screen files, one side
+
+// Write with the pipe colour codes BBS texts carry: |00 to |15 set the
+// foreground (the Color numbers), |16 to |23 the background (Black to
+// LightGray), each keeping the other half as it was, and || is one bar.
+// The colours go as SetColor sends them; a caller without ANSI gets the
+// text alone. A bar followed by anything else (|9x, |24, a bar at the end)
+// is text. A lone LF goes as CR LF.
+void WriteCodes(std::string_view text);
+// WriteCodes, then CR LF.
+void WriteLineCodes(std::string_view text);
+
+// Shows a screen file: name.ANS to a caller with ANSI; to any other
+// name.ASC, or name.ANS with its escape sequences taken out when there is
+// no .ASC (escape sequences never reach such a caller, from either file).
+// A SAUCE record at the file's end, its comment block and everything from
+// a Ctrl-Z on are not shown; a lone LF goes as CR LF; the more prompt
+// applies. The name may hold a folder; the case of the file's name does not
+// count. A link planted by another user is not followed, and a file of more
+// than 1 MiB is not shown. False when nothing was shown: no such file, or
+// it could not be read.
+bool ShowFile(std::string_view name);
+
+// Writes to one side only: to the caller (the sysop's screen does not show
+// it), or to the sysop's screen (the caller does not see it). A local
+// door's caller is the sysop: both show on the one screen. A lone LF goes
+// as CR LF; neither counts towards the more prompt.
+void WriteCaller(std::string_view text);
+void WriteSysop(std::string_view text);
+
 // ------------------------------------------------------------------- input
 
 // Key values ReadKey gives beside plain bytes: the cursor, editing and
@@ -213,6 +244,37 @@ struct TerminalInfo {
 // down to learn the size), waiting at most timeoutMs for the answers, which
 // are taken out of the input. A local door answers from the sysop's screen.
 TerminalInfo ProbeTerminal(int timeoutMs = 1000);
+
+// --------------------------------------------------- hot keys and messages
+
+// A hot-key menu's wait: waits for one of the keys in keys, from either
+// side, and gives it as keys writes it. Letters match in either case
+// ("ABQ" takes a or A and gives 'A'); every other key (a cursor key among
+// them) is passed over, and nothing is echoed. The key wait's rules apply.
+// 0 at once when keys is empty or the door is ending (in a goodbye hook).
+char Choose(std::string_view keys);
+
+struct EditorOptions {
+  int rows = 10;   // lines the message may hold (1 to 100)
+  int width = 70;  // characters a line reaches before it wraps (1 to 255)
+  // Shown two lines below the last line while it is typed (to a caller
+  // with ANSI only, as the cursor is saved and put back); "" shows none.
+  std::string_view caution = "CAUTION! This Is Your Last Line.";
+  // Shown once the last line is done, which ends the message.
+  std::string_view full = "That Is The Last Line.";
+};
+// Lets the caller type a message of several lines, echoed at both ends,
+// with word wrap: the word that crosses the width is rubbed out and goes on
+// at the start of the next line (a line with no space is broken where it
+// stands; the word that crosses the last line's width is dropped).
+// Backspace or DEL rubs out within the line being typed; Enter ends a line;
+// Enter on an empty line ends the message, and Escape at once. Other
+// control characters and the cursor and function keys are passed over.
+// Gives the lines typed, each as it stands (a wrapped line keeps the space
+// it ended at), the one being typed at Escape included; the key wait's
+// rules apply throughout. A call inside another's wait (a sysop key's
+// hook) gives no lines, at once.
+std::vector<std::string> EditMessage(const EditorOptions& options = {});
 
 // -------------------------------------------------------------------- time
 

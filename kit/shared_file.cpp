@@ -72,9 +72,42 @@ bool ReadShared(std::string_view name, std::string& bytes, bool& exists) {
   return ok;
 }
 
+// True for the names CreateTemp gives: the file's own name, a dot, eight
+// hexadecimal digits, ".TMP".
+bool IsTempName(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + 13 || name.substr(0, base.size()) != base) return false;
+  std::string_view rest = name.substr(base.size());
+  if (rest[0] != '.' || rest.substr(9) != ".TMP") return false;
+  for (char c : rest.substr(1, 8)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+// Erases the new files of updates that never got to their rename (a door
+// killed between, a disk that failed the erase too) once they have not been
+// written for an hour: a live update's file is milliseconds old. It only
+// tidies up; what cannot be erased waits for a later update.
+void EraseDeadTemps(std::string_view target) {
+  std::size_t cut = target.find_last_of("\\/");
+  std::string_view folder = cut == std::string_view::npos ? std::string_view() : target.substr(0, cut + 1);
+  std::string_view base = target.substr(folder.size());
+  if (target.size() + 6 > Text255::kCapacity) return;
+  Text255 pattern(target);
+  pattern.Append(".*.TMP");
+  DosFindRecord found;
+  for (DosError result = DosFindFirst(pattern.View(), found); result == DosOk; result = DosFindNext(found)) {
+    if (found.secondsSinceWrite <= 3600 || !IsTempName(found.name.View(), base)) continue;
+    Text255 dead(folder);
+    dead.Append(found.name.View());
+    (void)DosErase(dead.View());
+  }
+}
+
 // Makes the new file beside the old one: "<file>.<8 hex digits>.TMP", drawn
 // from the host's random source, made only where no name stands (O_EXCL).
 bool CreateTemp(std::string_view target, bool exists, DosHandle& handle) {
+  EraseDeadTemps(target);
   for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
     std::uint32_t draw;
     if (!PcUnpredictable(draw)) return false;

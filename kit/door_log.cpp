@@ -14,6 +14,7 @@
 
 #include "core/text.h"
 #include "door/startup/init_arguments.h"
+#include "kit/kit_internal.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
 #include "quillbox/door.h"
@@ -38,19 +39,10 @@ Text79 LogFileName() {
   return name;
 }
 
-// Opens the log for appending (O_APPEND): made first when there is none,
-// group-writable in a shared folder so that every node's user can append.
-bool OpenLog(std::string_view name, DosHandle& handle) {
-  DosError made = DosCreateNewShared(name, handle);
-  if (made == DosOk && DosClose(handle) != DosOk) return false;
-  if (made != DosOk && made != DosFileExistsError) return false;
-  return DosOpenAppend(name, handle) == DosOk;
-}
-
 // Appends the line in one write, under the lock.
 bool AppendLine(std::string_view name, std::string_view line) {
   DosHandle handle;
-  if (!OpenLog(name, handle)) return false;
+  if (!KitOpenShared(name, handle)) return false;
   DosError locked = DosLock(handle, 0, 0);
   bool ok = locked == DosOk || locked == DosLockViolation || locked == DosInvalidFunction;
   if (ok) ok = DosWrite(handle, line.data(), static_cast<std::uint32_t>(line.size())) == DosOk;

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "kit/kit_internal.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
 #include "quillbox/door.h"
@@ -135,21 +136,12 @@ bool WriteShared(DosHandle handle, const std::string& bytes) {
   return true;
 }
 
-// The lock file beside the file, opened for the lock: made when there is
-// none, group-writable in a shared folder so that every node can lock it.
+// The lock file beside the file, opened for the lock.
 bool OpenLockFile(std::string_view target, DosHandle& handle) {
   if (target.size() + 4 > Text255::kCapacity) return false;
   Text255 name(target);
   name.Append(".LCK");
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    DosError opened = DosOpen(name.View(), DosReadWrite, handle);
-    if (opened == DosOk) return true;
-    if (opened != DosFileNotFound) return false;
-    DosError made = DosCreateNewShared(name.View(), handle);
-    if (made == DosOk) return true;
-    if (made != DosFileExistsError) return false;  // another node made it meanwhile: open that one
-  }
-  return false;
+  return KitOpenShared(name.View(), handle);
 }
 
 // The update itself, under the lock. True once the new bytes have the
@@ -176,6 +168,17 @@ bool UpdateLocked(std::string_view target, bool (*change)(void*, std::string&), 
 }
 
 }  // namespace
+
+// Made first when there is none (another node may make it meanwhile: then
+// that one is opened), so that the group-write rule applies to a new one.
+// The open for appending puts a new file in the place of a link someone
+// else planted.
+bool KitOpenShared(std::string_view name, DosHandle& handle) {
+  DosError made = DosCreateNewShared(name, handle);
+  if (made == DosOk && DosClose(handle) != DosOk) return false;
+  if (made != DosOk && made != DosFileExistsError) return false;
+  return DosOpenAppend(name, handle) == DosOk;
+}
 
 bool UpdateFileThrough(std::string_view name, bool (*change)(void* context, std::string& bytes), void* context) {
   if (Pending.running || name.empty() || name.size() > Text255::kCapacity) return false;

@@ -273,17 +273,19 @@ void ExtraSwitch(char typed) {
 // when the argument was that.
 bool TakeDoor32() {
   if (!door32.taken) return false;
+  char letter = door32.switchLetter;
+  bool isSwitch =
+      letter != 0 && current.Length() >= 2 && current[0] == '/' && UpperCase(current[1]) == UpperCase(letter);
   // A Linux path begins with "/" as a switch does ("/tmp/door32.sys" and
-  // /T): a lone argument that names a file is the path.
-  if (argumentCount == 1 && IsDoor32FileName(current.View()) && DoorFileExists(current.View())) {
+  // /T): a lone argument ending in DOOR32.SYS is the path, unless it is the
+  // switch with its colon.
+  bool withColon = isSwitch && current.Length() > 2 && current[2] == ':';
+  if (argumentCount == 1 && !withColon && IsDoor32FileName(current.View())) {
     Reading(kDoor32Kind, "DOOR32.SYS");
     ReadDoor32File(current.View());
     return true;
   }
-  char letter = door32.switchLetter;
-  if (letter == 0 || current.Length() < 2 || current[0] != '/' || UpperCase(current[1]) != UpperCase(letter)) {
-    return false;
-  }
+  if (!isSwitch) return false;
   Reading(kDoor32Kind, "DOOR32.SYS");
   std::string_view value = SwitchValue();
   if (IsDoor32FileName(value)) {

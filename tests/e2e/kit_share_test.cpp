@@ -328,6 +328,10 @@ TEST(Door32, HostileFieldsAreBounded) {
   EXPECT_TRUE(bad.WaitFor("Error in")) << bad.Screen();
   EXPECT_EQ(bad.Wait(), 0);
   EXPECT_NE(folder.Read("KITSHARE.ERR").find("door32.sys"), std::string::npos);
+  // The path of a file that is not there (its first letter the door's switch's).
+  PtySession missing({folder.path(), {folder.path() + "/t/door32.sys"}, {}, false, KIT_SHARE_DOOR_BINARY});
+  EXPECT_TRUE(missing.WaitFor("Unable to find " + folder.path() + "/t/door32.sys")) << missing.Screen();
+  EXPECT_EQ(missing.Wait(), 0);
 
   CallerLine caller(CallerLine::Socket);
   std::string longName(300, 'N');

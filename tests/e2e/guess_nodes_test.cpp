@@ -166,6 +166,7 @@ TEST(GuessNodes, FourNodesPlayingAtOnceKeepEveryGameAndNeverTearTheTable) {
     ASSERT_EQ(stat(table.c_str(), &top), 0);
     ASSERT_EQ(stat(folder.At("GUESS.TOP.LCK").c_str(), &lock), 0);
     EXPECT_EQ(top.st_gid, NodeGroupId());
+    EXPECT_NE(top.st_mode & S_IWGRP, 0u);
     EXPECT_EQ(lock.st_gid, NodeGroupId());
     EXPECT_NE(lock.st_mode & S_IWGRP, 0u);
   }

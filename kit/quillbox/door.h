@@ -274,10 +274,10 @@ void SeedRandom(std::uint32_t seed);
 // The file holds 1 MiB at the most. A symbolic link is followed only when
 // it is the door's user's or the folder owner's (the sysop's); one that
 // someone else planted is a file that is not there, and the new file
-// replaces the link. Anything but a regular file, a
-// file that cannot be read, a lock not had in time, a change that runs
-// another UpdateFile, and every failed step: false, with the file as it
-// was. The door decides what to tell the caller.
+// replaces the link. Anything but a regular file, a file that cannot be
+// read, a lock not had in time, a change that runs another UpdateFile, and
+// every failed step: false, with the file as it was. The door decides what
+// to tell the caller.
 //   quillbox::UpdateFile("GUESS.TOP", [&](std::string& bytes) { bytes += line; });
 template <typename Change>
 bool UpdateFile(std::string_view name, Change&& change);

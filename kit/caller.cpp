@@ -43,6 +43,8 @@ void KitStarted() {
   caller.node = fields.Node;
   caller.securityLevel = fields.Security;
   caller.baud = fields.Baud;
+  caller.bbsName = std::string(fields.BbsName.View());
+  caller.userNumber = fields.UserNumber;
   if (fields.AnsiKnown) caller.ansi = fields.Ansi;
 }
 

@@ -35,6 +35,12 @@ void KitSend(std::string_view text);
 void KitStatusLineRefresh(bool always);
 // No message under way (tests).
 void KitMessageReset();
+// Opens a file that the nodes share for appending (O_APPEND), making it when
+// there is none: group-writable in a setgid, group-writable folder, so that
+// every node's user can lock it and write it (the door log, UpdateFile's
+// lock file). False on any failure.
+bool KitOpenShared(std::string_view name, int& handle);
+
 // The colours the kit set last, as the SGR sequence that sets them again
 // ("" when none was set): the status line puts them back after its own.
 std::string_view KitColorSequence();

@@ -47,6 +47,7 @@ void Start(int argc, char** argv, const DoorIdentity& identity) {
   DoorSession.CallerName = "Sysop";
   CharSet extra;
   for (char c : identity.extraSwitches) extra.Add(static_cast<unsigned char>(c));
+  DoorInitTakeDoor32(identity.door32Switch);
   DoorInit(identity.docFile, identity.hallOfFame, identity.logFile, identity.program, identity.version,
            extra);
   DoorOpenPort();

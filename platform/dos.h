@@ -75,6 +75,12 @@ DosError DosOpenAppend(std::string_view name, DosHandle& handle);
 // when like has other names (hard links) that a rename would leave on the
 // old contents.
 DosError DosCreateNewLike(std::string_view name, std::string_view like, DosHandle& handle);
+// As DosCreateNew, for a file that nodes run by different users of one
+// group share: in a folder that is setgid and group-writable (how a sysop
+// shares a door folder with the nodes' group) the new file is made
+// group-writable as well, whatever the umask left, so that the next node
+// can lock it and stand a new file in its place.
+DosError DosCreateNewShared(std::string_view name, DosHandle& handle);
 // The name of the file itself that `name` stands for: a symbolic link is
 // followed, link by link (a relative one from its own folder), to what it
 // finally leads to; a name that is no link, or a link that is not followed,
@@ -93,6 +99,9 @@ DosError DosFileSize(DosHandle handle, std::uint64_t& size);
 DosError DosTruncateHere(DosHandle handle);
 // Forces the file's data to the disk (DOS function 68h, commit file).
 DosError DosCommit(DosHandle handle);
+// Forces the folder holding the named file to the disk, so that the names
+// it holds now (a file just made, a rename just done) outlive a crash.
+DosError DosCommitFolder(std::string_view name);
 // Locks a region of an open file against other processes (DOS function
 // 5Ch), waiting while any of it is locked by another, but for about three
 // seconds at most: DosLockViolation when it is still locked then. A signal

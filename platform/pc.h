@@ -31,6 +31,10 @@ std::uint16_t PcRandom(std::uint16_t bound);
 // has none.
 bool PcUnpredictable(std::uint32_t& value);
 
+// One line to the host's system log (syslog) under the tag given; nothing
+// where the host keeps none.
+void PcSystemLog(std::string_view tag, std::string_view line);
+
 // Hooks run once, newest first, on every way out of the process.
 void PcAtExit(void (*hook)());
 [[noreturn]] void PcExit(int code);

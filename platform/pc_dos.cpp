@@ -150,6 +150,17 @@ DosError DosCreateNewLike(std::string_view name, std::string_view like, DosHandl
   return Hosted(Host.fileCreateLike(path, likePath, handle));
 }
 
+DosError DosCreateNewShared(std::string_view name, DosHandle& handle) {
+  char path[4096];
+  handle = -1;
+  DosError fault;
+  if (FaultDue(DosOpCreate, fault)) return fault;
+  if (!DosHostPath(name, path, sizeof path)) return Hosted(Host.nameTooLong());
+  PcBeforeFileWork();
+  PcFileBoundary();
+  return Hosted(Host.fileCreateShared(path, handle));
+}
+
 DosError DosFollowLinks(std::string_view name, Text255& target) {
   char path[4096], found[4096];
   target.Clear();
@@ -224,6 +235,15 @@ DosError DosCommit(DosHandle handle) {
   if (FaultDue(DosOpCommit, fault)) return fault;
   PcFileBoundary();
   return Hosted(Host.fileCommit(handle));
+}
+
+DosError DosCommitFolder(std::string_view name) {
+  char path[4096];
+  DosError fault;
+  if (FaultDue(DosOpCommit, fault)) return fault;
+  if (!DosHostPath(name, path, sizeof path)) return Hosted(Host.nameTooLong());
+  PcFileBoundary();
+  return Hosted(Host.folderCommit(path));
 }
 
 // A lock another process holds is tried again every few milliseconds, for

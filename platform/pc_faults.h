@@ -12,13 +12,13 @@
 // The kinds of DOS file operation, as a mask of those a plan may fail.
 enum DosOperationKind : std::uint16_t {
   DosOpOpen = 1 << 0,      // DosOpen, DosOpenAppend
-  DosOpCreate = 1 << 1,    // DosCreate, DosCreateNew, DosCreateNewLike
+  DosOpCreate = 1 << 1,    // DosCreate, DosCreateNew, DosCreateNewLike, DosCreateNewShared
   DosOpRead = 1 << 2,      // DosRead (and so the text-file reader)
   DosOpWrite = 1 << 3,     // DosWrite
   DosOpSeek = 1 << 4,      // DosSeek, DosSeekEnd
   DosOpSize = 1 << 5,      // DosFileSize
   DosOpTruncate = 1 << 6,  // DosTruncateHere
-  DosOpCommit = 1 << 7,    // DosCommit
+  DosOpCommit = 1 << 7,    // DosCommit, DosCommitFolder
   DosOpClose = 1 << 8,     // DosClose
   DosOpErase = 1 << 9,     // DosErase
   DosOpRename = 1 << 10,   // DosRename

@@ -66,6 +66,18 @@ std::uint16_t PcRandom(std::uint16_t bound) {
 
 bool PcUnpredictable(std::uint32_t& value) { return Host.unpredictable(value); }
 
+void PcSystemLog(std::string_view tag, std::string_view line) {
+  if (Host.systemLog == nullptr) return;
+  char tagText[64], lineText[512];
+  std::size_t t = tag.size() < sizeof tagText ? tag.size() : sizeof tagText - 1;
+  std::size_t l = line.size() < sizeof lineText ? line.size() : sizeof lineText - 1;
+  tag.copy(tagText, t);
+  tagText[t] = '\0';
+  line.copy(lineText, l);
+  lineText[l] = '\0';
+  Host.systemLog(tagText, lineText);
+}
+
 void PcAtExit(void (*hook)()) {
   for (int i = 0; i < hookCount; ++i) {
     if (hooks[i] == hook) return;

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace quillbox {
@@ -48,6 +49,8 @@ struct DoorIdentity {
   std::string_view logFile;             // the error log start-up faults are appended to ("GUESS.ERR")
   std::string_view hallOfFame = "";     // the default Hall of Fame file name (/Y, /X)
   std::string_view extraSwitches = "";  // switch characters the door takes itself ("+T")
+  char door32Switch = 0;                // a switch of the door's that names DOOR32.SYS
+                                        // (the file or its folder: /T:/bbs/node1); 0 none
 };
 
 // Starts the door: the virtual PC with the program's arguments, the command
@@ -55,6 +58,16 @@ struct DoorIdentity {
 // file is reported on the local screen and in the error log, and the process
 // ends with exit code 0 (the BBS cannot tell it from a normal end); Start
 // returns only when start-up succeeded. Call it first, once.
+//
+// DOOR32.SYS: a door started as BBS software on Linux starts a DOOR32.SYS
+// door (Mystic, Synchronet, ENiGMA, Talisman: the file's path as the only
+// argument), or with the door's door32Switch, reads that file: comm type 0
+// is a local caller, 1 (serial) and 2 (telnet) a caller on the descriptor
+// the BBS passed open as the comm handle (telnet:fd:N or fd:N on COM1,
+// unless DOOR_COM1 names the line), the minutes left as any drop file's
+// allowance, and the caller's fields. The name is the real name (the
+// handle when there is none); emulation 1 to 4 (ANSI, AVATAR, RIP, Max
+// Graphics) takes ANSI, 0 (ASCII) does not.
 void Start(int argc, char** argv, const DoorIdentity& identity);
 
 // Ends the door: closes the caller's line (DTR stays up, the BBS takes the
@@ -108,6 +121,8 @@ struct Caller {
   bool local = true;         // no remote caller: the sysop at the keyboard
   bool ansi = true;          // the caller's terminal takes ANSI (drop file's graphics flag)
   int pageLength = 24;       // the caller's screen lines
+  std::string bbsName;       // the BBS software, where the kind says (DOOR32.SYS: "Mystic 1.12")
+  int userNumber = 0;        // the caller's record number at the BBS; 0 unknown
   Terminal terminal = Terminal::Pc;  // the line's setting now: DOOR_TERMINAL, what
                                      // detection found, or SetCallerTerminal
 };
@@ -304,5 +319,63 @@ void OnSysopKey(bool (*hook)(int key));
 // from the clock).
 std::uint32_t Random(std::uint32_t bound);
 void SeedRandom(std::uint32_t seed);
+
+// --------------------------------------------------- files shared by nodes
+
+// Changes a file that the BBS's nodes share (a score table, a wall of
+// one-liners), safely while other nodes, run by other Unix users of one
+// group, change it too: the door's change sees the file's bytes as they
+// are (empty when there is no file yet) and edits them in place; it may
+// return false to leave the file as it is. Under a lock on NAME.LCK beside
+// the file (made once and left there, group-writable in a setgid
+// group-writable folder), waited for about three seconds at the most; the
+// new bytes go to a new file of a random name with the old file's mode
+// and group (a first file: the umask's mode, group-writable in such a
+// folder), which is forced to disk and takes the file's name. Readers that
+// take no lock see the old file or the new one, whole, never a mixture.
+// The file holds 1 MiB at the most. A symbolic link is followed only when
+// it is the door's user's or the folder owner's (the sysop's); one that
+// someone else planted is a file that is not there, and the new file
+// replaces the link. Anything but a regular file, a file that cannot be
+// read, a lock not had in time, a change that runs another UpdateFile, and
+// every failed step: false, with the file as it was. The door decides what
+// to tell the caller.
+//   quillbox::UpdateFile("GUESS.TOP", [&](std::string& bytes) { bytes += line; });
+template <typename Change>
+bool UpdateFile(std::string_view name, Change&& change);
+// What UpdateFile runs: the change behind a plain pointer. Call UpdateFile.
+bool UpdateFileThrough(std::string_view name, bool (*change)(void* context, std::string& bytes), void* context);
+
+template <typename Change>
+bool UpdateFile(std::string_view name, Change&& change) {
+  auto run = [&change](std::string& bytes) -> bool {
+    if constexpr (std::is_same_v<std::invoke_result_t<Change&, std::string&>, bool>) {
+      return change(bytes);
+    } else {
+      change(bytes);
+      return true;
+    }
+  };
+  using Run = decltype(run);
+  return UpdateFileThrough(
+      name, [](void* context, std::string& bytes) { return (*static_cast<Run*>(context))(bytes); }, &run);
+}
+
+// ------------------------------------------------------------ the door log
+
+// Appends one line to the door's log: the date and time, the door's name
+// (DoorIdentity::program), the node and text, with every control byte of
+// text (ESC, CR, LF...) taken out and the text cut at 255 characters.
+// The line goes in one write at the file's end under a lock, so that the
+// lines of nodes logging at once never mix. The log is NAME.LOG in the
+// door's folder (GUESS.LOG), made group-writable in a setgid
+// group-writable folder, unless SetLogFile names another. True when the
+// line was written.
+bool Log(std::string_view text);
+// The log file from now on; "" goes back to NAME.LOG.
+void SetLogFile(std::string_view name);
+// With it on, each line also goes to the system log (syslog, the user
+// facility, the door's name as its tag).
+void LogToSyslog(bool on);
 
 }  // namespace quillbox

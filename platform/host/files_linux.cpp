@@ -295,6 +295,36 @@ DosError LinuxFileCreateLike(const char* path, const char* like, int& handle) {
   return DosOk;
 }
 
+// The folder part of a path ("." for a bare name), cap bytes with the NUL.
+bool FolderOfPath(const char* path, char* folder, std::size_t cap) {
+  const char* slash = std::strrchr(path, '/');
+  std::size_t length = slash == nullptr ? 0 : (slash == path ? 1 : static_cast<std::size_t>(slash - path));
+  if (length + 2 > cap) return false;
+  if (length == 0) {
+    std::strcpy(folder, ".");
+  } else {
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+  }
+  return true;
+}
+
+DosError LinuxFileCreateShared(const char* path, int& handle) {
+  handle = -1;
+  char folderPath[4096];
+  if (!FolderOfPath(path, folderPath, sizeof folderPath)) return FromErrno(ENAMETOOLONG);
+  int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return FromErrno(errno);
+  struct stat folder, made;
+  if (::stat(folderPath, &folder) != 0 || ::fstat(fd, &made) != 0) return DropNewFile(path, fd, errno);
+  // setgid gave the file the folder's group: the group the nodes share.
+  bool shared = (folder.st_mode & S_ISGID) != 0 && (folder.st_mode & S_IWGRP) != 0 && made.st_gid == folder.st_gid;
+  if (shared && (made.st_mode & S_IWGRP) == 0 && ::fchmod(fd, (made.st_mode & 0777) | S_IWGRP) != 0) {
+    return DropNewFile(path, fd, errno);
+  }
+  return KeepRegularFile(fd, handle);
+}
+
 // Where the name leads: the file at the end of its chain of links, or the
 // first link in it that is not followed (which stands for itself).
 DosError LinuxFileFollowLinks(const char* path, char* target, std::size_t cap) {
@@ -400,6 +430,18 @@ DosError LinuxFileCommit(int handle) {
   return DosOk;
 }
 
+DosError LinuxFolderCommit(const char* path) {
+  char folderPath[4096];
+  if (!FolderOfPath(path, folderPath, sizeof folderPath)) return FromErrno(ENAMETOOLONG);
+  int fd = ::open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno);
+  int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);  // read only: nothing is lost if closing fails
+  // Some file systems take no fsync of a folder; their names are as safe as they get.
+  if (error != 0 && error != EINVAL && error != EROFS) return FromErrno(error);
+  return DosOk;
+}
+
 // Never waits (F_SETLK): the PC's service waits, a tick at a time, so that
 // its wait has a bound and signals are taken in.
 DosError LinuxFileLock(int handle, std::uint64_t start, std::uint64_t length, bool lock) {
@@ -464,6 +506,7 @@ DosError LinuxNameTooLong() { return FromErrno(ENAMETOOLONG); }
 void LinuxFilesInstall(HostTable& host) {
   host.fileOpen = LinuxFileOpen;
   host.fileCreateLike = LinuxFileCreateLike;
+  host.fileCreateShared = LinuxFileCreateShared;
   host.fileFollowLinks = LinuxFileFollowLinks;
   host.folderOpen = LinuxFolderOpen;
   host.folderNext = LinuxFolderNext;
@@ -475,6 +518,7 @@ void LinuxFilesInstall(HostTable& host) {
   host.fileSize = LinuxFileSize;
   host.fileTruncateHere = LinuxFileTruncateHere;
   host.fileCommit = LinuxFileCommit;
+  host.folderCommit = LinuxFolderCommit;
   host.fileLock = LinuxFileLock;
   host.fileClose = LinuxFileClose;
   host.fileErase = LinuxFileErase;

@@ -116,6 +116,9 @@ struct HostTable {
   // like's permission bits, group and (where allowed) owner. Fails with no
   // file left when the group cannot be given or like has hard links.
   DosError (*fileCreateLike)(const char* path, const char* like, int& handle);
+  // Makes a new file (as HostOpenCreateNew) with the umask's mode, and group
+  // write too when its folder is setgid and group-writable.
+  DosError (*fileCreateShared)(const char* path, int& handle);
   // Follows a chain of symbolic links to the name of what it leads to, or
   // of its first link that is not followed (cap bytes with the NUL); a name
   // that is no link is copied as it is.
@@ -134,6 +137,9 @@ struct HostTable {
   DosError (*fileSize)(int handle, std::uint64_t& size);
   DosError (*fileTruncateHere)(int handle);
   DosError (*fileCommit)(int handle);
+  // Forces the folder that holds path to the disk (its names: a new file, a
+  // rename).
+  DosError (*folderCommit)(const char* path);
   // Takes (lock) or gives up a write lock on bytes start to start+length-1
   // (length 0: to any end), at once: DosLockViolation, never a wait, while
   // another process holds any of them; DosInvalidFunction where the file
@@ -152,7 +158,15 @@ struct HostTable {
   // The failure of a name that maps to no host path that fits.
   DosError (*nameTooLong)();
 
+  // Sends one line to the system log (syslog, the user facility, the
+  // information level) under the tag given.
+  void (*systemLog)(const char* tag, const char* line);
+
   // The caller's lines, one behind each COM port (com 0-3 for COM1-COM4).
+  // The device behind COM com+1 when DOOR_COMn names none, in DOOR_COMn's
+  // forms ("telnet:fd:5"): a drop file's own word for where the caller is;
+  // "" gives the default back. Applies to the next lineOpen.
+  void (*lineSetDefault)(int com, const char* device);
   // Opens the line; on failure `reason` says why. `device` is set either
   // way to the host device's name, for reports.
   bool (*lineOpen)(int com, Text79& device, Text79& reason);

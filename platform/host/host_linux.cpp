@@ -31,6 +31,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <syslog.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -86,6 +87,12 @@ bool LinuxUnpredictable(std::uint32_t& value) {
     got = getrandom(&value, sizeof value, 0);
   } while (got < 0 && errno == EINTR);
   return got == static_cast<ssize_t>(sizeof value);
+}
+
+void LinuxSystemLog(const char* tag, const char* line) {
+  openlog(tag, LOG_PID, LOG_USER);
+  syslog(LOG_INFO, "%s", line);
+  closelog();
 }
 
 void LinuxLocalTime(HostDateTime& now) {
@@ -571,6 +578,7 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.monotonicNanos = LinuxMonotonicNanos;
   Host.localTime = LinuxLocalTime;
   Host.unpredictable = LinuxUnpredictable;
+  Host.systemLog = LinuxSystemLog;
   Host.consoleWrite = LinuxConsoleWrite;
   Host.consoleRead = LinuxConsoleRead;
   Host.consoleIsTerminal = LinuxConsoleIsTerminal;

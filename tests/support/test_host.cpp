@@ -141,6 +141,9 @@ void TestHostInstall() {
   Host.monotonicNanos = TestNanos;
   Host.localTime = TestLocalTime;
   Host.unpredictable = TestUnpredictable;
+  Host.systemLog = [](const char* tag, const char* line) {
+    TestHost.systemLog.push_back(std::string(tag) + "|" + line);
+  };
   Host.consoleWrite = TestConsoleWrite;
   Host.fatalReport = TestConsoleWrite;
   Host.consoleRead = TestConsoleRead;

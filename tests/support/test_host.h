@@ -37,6 +37,7 @@ struct TestHostState {
   // An idle step moves the clock on to the next tick; with this set it
   // sleeps its whole time-out instead, as a host on which nothing arrives.
   bool waitsSleepThrough = false;
+  std::vector<std::string> systemLog;  // lines sent to the system log, "tag|line"
   std::vector<int> waitTimeouts;    // the time-out each idle step asked for, in ms
   std::vector<bool> waitsForKeys;   // whether each idle step wanted a local key
   int restores = 0;                 // times the terminals were put back

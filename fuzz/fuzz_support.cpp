@@ -181,6 +181,7 @@ void FuzzCallerSendRest() { SendDue(FuzzCaller.startMs + 0xFFFFFFF0u); }
 
 void FuzzKitRemoteCaller() {
   quillbox::KitInputReset();
+  quillbox::KitAssumeStarted();
   DoorEnding = DoorEndUnknown;
   DoorSession.LocalOnly = false;
   DoorSession.RemoteActive = true;

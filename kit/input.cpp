@@ -258,17 +258,25 @@ void KitInputReset() {
   sysopCatch = SysopCatch{};
 }
 
-std::uint8_t ReadByte() { return static_cast<std::uint8_t>(NextKey(false)); }
+std::uint8_t ReadByte() {
+  KitNeedStart("ReadByte");
+  return static_cast<std::uint8_t>(NextKey(false));
+}
 
-int ReadKey() { return NextKey(true); }
+int ReadKey() {
+  KitNeedStart("ReadKey");
+  return NextKey(true);
+}
 
 bool KeyWaiting() {
+  KitNeedStart("KeyWaiting");
   if (held.count > 0 || Decoder().QueueCount > 0 || KitDecoderWaiting()) return true;
   if (LocalKeyPressed()) return true;
   return !DoorSession.LocalOnly && SerialCharReady();
 }
 
 void FlushKeys() {
+  KitNeedStart("FlushKeys");
   DoorFlushInput();
   held = HeldBytes{};
   KitDecoderDrain();

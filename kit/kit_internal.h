@@ -7,6 +7,14 @@
 
 namespace quillbox {
 
+// Every call of the kit's header but Cp437FromUtf8 begins here: before
+// Start nothing it needs is set up, so a call then is the door's
+// programming error, said in one line on standard error (naming the call)
+// and the end of the process with exit code 3.
+void KitNeedStart(const char* call);
+// Unit tests set the PC and the session up themselves, without Start.
+void KitAssumeStarted();
+
 // Start has read the command line and the drop file and opened the line:
 // the kit's pieces take what they need from the session (caller.cpp).
 void KitStarted();

@@ -32,6 +32,7 @@ struct PagingRecord {
 PagingRecord Paging;
 
 std::string colorSequence;  // the SGR of the kit's last SetColor; empty after ResetColor
+bool lastSentCr = false;    // the last byte sent to the caller was a CR
 
 // Code page 437's reverse look-up, from the built-in copy of the code page,
 // made at the first Cp437FromUtf8.
@@ -69,6 +70,7 @@ constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 }  // namespace
 
 void KitSend(std::string_view text) {
+  if (!text.empty()) lastSentCr = text.back() == '\r';
   while (!text.empty()) {
     std::string_view piece = text.substr(0, Text255::kCapacity);
     DoorWrite(piece, false);
@@ -77,6 +79,20 @@ void KitSend(std::string_view text) {
 }
 
 void Write(std::string_view text) {
+  KitNeedStart("Write");
+  // A line feed alone would leave the caller's cursor in its column (the
+  // screen staircases): each goes out as CR LF, unless a CR came just
+  // before it, in this text or at the end of the last.
+  std::string lineEnds;
+  if (text.find('\n') != std::string_view::npos) {
+    char before = lastSentCr ? '\r' : '\0';
+    for (char c : text) {
+      if (c == '\n' && before != '\r') lineEnds += '\r';
+      lineEnds += c;
+      before = c;
+    }
+    text = lineEnds;
+  }
   bool cleared = text.find("\x1b[2J") != std::string_view::npos;
   while (!text.empty() && !Paging.stopped) {
     if (Paging.on && !Paging.prompting && Paging.lines >= PageLines()) {
@@ -93,6 +109,7 @@ void Write(std::string_view text) {
 }
 
 void WriteLine(std::string_view text) {
+  KitNeedStart("WriteLine");
   Write(text);
   Write("\r\n");
 }
@@ -128,6 +145,7 @@ std::string Cp437FromUtf8(std::string_view utf8) {
 }
 
 void SetPaging(bool on, std::string_view prompt) {
+  KitNeedStart("SetPaging");
   Paging.on = on;
   Paging.prompt = std::string(prompt);
   Paging.lines = 0;
@@ -141,6 +159,7 @@ void KitKeyTaken() {
 }
 
 void SetColor(Color foreground, Color background) {
+  KitNeedStart("SetColor");
   if (!TheCaller().ansi) return;
   int fg = static_cast<int>(foreground) & 15;
   int bg = static_cast<int>(background) & 7;  // ANSI.SYS has no bright backgrounds
@@ -155,6 +174,7 @@ void SetColor(Color foreground, Color background) {
 }
 
 void ResetColor() {
+  KitNeedStart("ResetColor");
   if (!TheCaller().ansi) return;
   colorSequence.clear();
   KitSend("\x1b[0m");
@@ -163,6 +183,7 @@ void ResetColor() {
 std::string_view KitColorSequence() { return colorSequence; }
 
 void ClearScreen() {
+  KitNeedStart("ClearScreen");
   if (TheCaller().ansi) {
     // ED 2 clears; the cursor goes home, which ANSI.SYS does by itself and
     // an xterm-like terminal does not.
@@ -177,6 +198,7 @@ void ClearScreen() {
 }
 
 void MoveCursor(int column, int row) {
+  KitNeedStart("MoveCursor");
   if (!TheCaller().ansi) return;
   auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 1 ? 1 : v > 255 ? 255 : v); };
   DoorGotoXY(clamp(column), clamp(row));

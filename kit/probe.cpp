@@ -14,6 +14,7 @@
 #include "kit/input_internal.h"
 #include "platform/bios.h"
 #include "platform/idle.h"
+#include "kit/kit_internal.h"
 #include "quillbox/door.h"
 
 namespace quillbox {
@@ -33,6 +34,7 @@ std::uint32_t TicksFor(int ms) {
 }  // namespace
 
 TerminalInfo ProbeTerminal(int timeoutMs) {
+  KitNeedStart("ProbeTerminal");
   TerminalInfo info;
   if (DoorSession.LocalOnly) {
     // The sysop's screen, as the local screen model keeps it.

@@ -52,6 +52,7 @@ void StatusLineExit() { KeepStatusLine(false); }
 }  // namespace
 
 void KeepStatusLine(bool on) {
+  KitNeedStart("KeepStatusLine");
   if (on == StatusLine.on) return;
   StatusLine.on = on;
   if (on) {

@@ -86,12 +86,14 @@ void Chat() {
 }  // namespace
 
 void EnableSysopKeys(bool chat, bool timeKeys) {
+  KitNeedStart("EnableSysopKeys");
   KitInput.chatKey = chat;
   KitInput.timeKeys = timeKeys;
   KitInstallInputHooks();
 }
 
 void OnSysopKey(bool (*hook)(int key)) {
+  KitNeedStart("OnSysopKey");
   KitInput.sysopHook = hook;
   KitInstallInputHooks();
 }

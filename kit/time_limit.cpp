@@ -53,6 +53,7 @@ void Warn(int minutes) {
 }  // namespace
 
 int MinutesLeft() {
+  KitNeedStart("MinutesLeft");
   if (!DoorSession.TimeLimitActive) return -1;
   // The allowance less the whole minutes used: 0 once all of it is used.
   std::int32_t left = static_cast<std::int32_t>(DoorSession.MinutesLeft) + KitInput.addedMinutes -
@@ -61,11 +62,13 @@ int MinutesLeft() {
 }
 
 void EnforceTimeLimit(bool on) {
+  KitNeedStart("EnforceTimeLimit");
   KitInput.timeLimitOn = on;
   KitInstallInputHooks();
 }
 
 void AddMinutes(int minutes) {
+  KitNeedStart("AddMinutes");
   KitInput.addedMinutes += minutes;
   // Time given: the warnings come again as it runs out.
   if (minutes > 0) KitInput.lastWarning = 0;

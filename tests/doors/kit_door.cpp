@@ -4,6 +4,7 @@
 // and a sysop do.
 #include <quillbox/door.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -69,10 +70,28 @@ void ShowRandom(const std::string& how) {
   quillbox::WriteLine("random: " + numbers);
 }
 
+// A door that ends without End: from main, or through exit, with the
+// status line's scroll region set on the sysop's screen.
+int EndWithout(const std::string& how) {
+  quillbox::OnGoodbye(Goodbye);
+  quillbox::KeepStatusLine(true);
+  quillbox::WriteLine("leaving by " + how);
+  if (how == "exit") std::exit(0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The door's slips before Start, or in a second Start.
+  std::string first = argc > 1 ? argv[1] : "";
+  if (first == "/+early") quillbox::WriteLine("before Start");
+  if (first == "/+earlyread") quillbox::ReadKey();
   quillbox::Start(argc, argv, {"KITDOOR", "1.0", "KITDOOR.DOC", "KITDOOR.ERR", "", "+"});
+  if (first == "/+twice") {
+    quillbox::OnGoodbye(Goodbye);
+    quillbox::Start(argc, argv, {"KITDOOR", "1.0", "KITDOOR.DOC", "KITDOOR.ERR", "", "+"});
+  }
   int at = quillbox::ExtraSwitchPosition('+');
   std::string show = at > 0 ? std::string(quillbox::Argument(at).substr(2)) : "";
 
@@ -86,6 +105,13 @@ int main(int argc, char** argv) {
     ShowPaging();
   } else if (show.rfind("random", 0) == 0) {
     ShowRandom(show.substr(6));
+  } else if (show == "return" || show == "exit") {
+    return EndWithout(show);
+  } else if (show == "lines") {
+    // Line ends as a door may write them: LF alone, CR LF, a CR at the
+    // end of one text and the LF at the start of the next.
+    quillbox::Write("one\ntwo\r\nthree\r");
+    quillbox::Write("\nfour\n\nfive\n");
   } else if (show == "goodbye") {
     quillbox::OnGoodbye(Goodbye);
     quillbox::WriteLine("waiting");

@@ -41,6 +41,12 @@ void KitHoldCallerByte(std::uint8_t byte);
 // waiting; false when none is.
 bool KitCallerByteNow(std::uint8_t& byte);
 
+// Cursor reports a terminal probe gave up waiting for (count), which may
+// still come, up to kLateReportMs after it gave up (ms, KitNowMs): each that
+// comes is taken out of the caller's keys.
+inline constexpr std::uint32_t kLateReportMs = 10000;
+void KitOweCursorReports(int count, std::uint32_t sinceMs);
+
 // The caller's key decoder (the caller's table, KeyDecoderInitCaller: the
 // local keyboard's built-in sequences and SyncTERM's and PuTTY's keys; a
 // 250 ms escape delay, eight of them for a whole sequence): a byte in; the

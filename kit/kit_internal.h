@@ -41,6 +41,11 @@ void KitSend(std::string_view text);
 // The sysop's status line, drawn again when what it shows has changed, or
 // always (the screen was cleared under it).
 void KitStatusLineRefresh(bool always);
+// While the status line stands (and the sysop's screen shows the door's
+// output), every text goes out here: the caller's copy as it is, the
+// sysop's kept off the status line (status_line.cpp).
+bool KitStatusLineGuards();
+void KitSendAroundStatusLine(std::string_view text);
 // The colours the kit set last, as the SGR sequence that sets them again
 // ("" when none was set): the status line puts them back after its own.
 std::string_view KitColorSequence();

@@ -8,7 +8,6 @@
 #include "core/text.h"
 #include "core/utf8.h"
 #include "door/link/caller_output.h"
-#include "door/link/screen.h"
 #include "door/link/serial.h"
 #include "door/startup/session.h"
 #include "kit/kit_internal.h"
@@ -53,7 +52,9 @@ int PageLines() {
 void MorePrompt() {
   Paging.prompting = true;
   KitSend(Paging.prompt);
-  int key = ReadByte();
+  // A key, not a byte: a cursor key's sequence is one key here, and none of
+  // its bytes is left for the door's next read.
+  int key = ReadKey();
   // The prompt goes again: back to the line's start, blanks over it.
   std::string erase(Paging.prompt.size() + 2, ' ');
   erase.front() = '\r';
@@ -71,6 +72,10 @@ constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void KitSend(std::string_view text) {
   if (!text.empty()) lastSentCr = text.back() == '\r';
+  if (KitStatusLineGuards()) {
+    KitSendAroundStatusLine(text);
+    return;
+  }
   while (!text.empty()) {
     std::string_view piece = text.substr(0, Text255::kCapacity);
     DoorWrite(piece, false);
@@ -200,8 +205,10 @@ void ClearScreen() {
 void MoveCursor(int column, int row) {
   KitNeedStart("MoveCursor");
   if (!TheCaller().ansi) return;
-  auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 1 ? 1 : v > 255 ? 255 : v); };
-  DoorGotoXY(clamp(column), clamp(row));
+  auto clamp = [](int v) { return v < 1 ? 1 : v > 255 ? 255 : v; };
+  // CUP, ECMA-48 8.3.21: ESC [ row ; column H, through the kit's output,
+  // which keeps it off the status line.
+  KitSend("\x1b[" + std::to_string(clamp(row)) + ";" + std::to_string(clamp(column)) + "H");
 }
 
 }  // namespace quillbox

@@ -4,6 +4,7 @@
 // and a sysop do.
 #include <quillbox/door.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -70,6 +71,32 @@ void ShowRandom(const std::string& how) {
   quillbox::WriteLine("random: " + numbers);
 }
 
+// The terminal's answers, then every key the caller types named ("key
+// 4800") until a q.
+void ShowProbe() {
+  quillbox::TerminalInfo info = quillbox::ProbeTerminal(300);
+  quillbox::WriteLine("ansi=" + std::to_string(info.ansi ? 1 : 0) + " columns=" + std::to_string(info.columns) +
+                      " rows=" + std::to_string(info.rows));
+  for (;;) {
+    int key = quillbox::ReadKey();
+    char text[16];
+    std::snprintf(text, sizeof text, "key %04X", key);
+    quillbox::WriteLine(text);
+    if (key == 'q') break;
+  }
+}
+
+// Texts that would move onto the sysop's status line: a stored line's
+// cursor placement, a long cursor down, the door's own cursor move.
+void ShowStatusLine() {
+  quillbox::KeepStatusLine(true);
+  quillbox::WriteLine("\x1b[25;1HEVIL");
+  quillbox::Write("\x1b[99B");
+  quillbox::WriteLine("DOWN");
+  quillbox::MoveCursor(1, 25);
+  quillbox::WriteLine("MOVED");
+}
+
 // A door that ends without End: from main, or through exit, with the
 // status line's scroll region set on the sysop's screen.
 int EndWithout(const std::string& how) {
@@ -105,6 +132,10 @@ int main(int argc, char** argv) {
     ShowPaging();
   } else if (show.rfind("random", 0) == 0) {
     ShowRandom(show.substr(6));
+  } else if (show == "probe") {
+    ShowProbe();
+  } else if (show == "status") {
+    ShowStatusLine();
   } else if (show == "return" || show == "exit") {
     return EndWithout(show);
   } else if (show == "lines") {

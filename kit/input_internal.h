@@ -25,6 +25,10 @@ struct KitInputRecord {
   bool chatKey = false;         // F1 chats
   bool timeKeys = false;        // F3 and F4 give and take five minutes
   bool (*sysopHook)(int key) = nullptr;  // OnSysopKey
+  void (*chatEndedHook)() = nullptr;     // OnChatEnded
+  void (*warningHook)(int minutesLeft) = nullptr;  // OnTimeWarning
+  bool warningTextSet = false;           // SetTimeWarning gave the text
+  std::string warningText;               // its text, "{}" for the minutes
   bool chatting = false;        // a chat is under way
   std::string* line = nullptr;  // the line ReadLine is reading, while it does
   const LineOptions* lineOptions = nullptr;

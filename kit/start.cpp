@@ -11,6 +11,7 @@
 #include "door/startup/door_init.h"
 #include "door/startup/session.h"
 #include "kit/kit_internal.h"
+#include "platform/dos.h"
 #include "platform/pc.h"
 #include "quillbox/door.h"
 
@@ -28,6 +29,8 @@ struct KitLifeRecord {
   std::string misuse;         // a programming error, said once the terminals are restored
 };
 KitLifeRecord KitLife;
+
+char hallOfFameHostPath[4096] = "";  // HallOfFamePath's answer
 
 // The door's own mistake, on standard error where a developer looks: one
 // line, and exit code 3.
@@ -119,6 +122,23 @@ int ArgumentCount() {
 std::string_view Argument(int index) {
   KitNeedStart("Argument");
   return PcArg(index);
+}
+
+std::string_view HallOfFamePath() {
+  KitNeedStart("HallOfFamePath");
+  // The session keeps the name as the library's files take it ("\" may
+  // join the folder /Y gave and the default name); the door opens it on
+  // Linux, with "/".
+  if (!DosHostPath(DoorSession.HallOfFamePath.View(), hallOfFameHostPath, sizeof hallOfFameHostPath)) {
+    hallOfFameHostPath[0] = '\0';
+  }
+  return hallOfFameHostPath;
+}
+
+int HallOfFameLimit() {
+  KitNeedStart("HallOfFameLimit");
+  // 20 is the record's mark for no /X.
+  return DoorSession.HallOfFameLimit < 20 ? DoorSession.HallOfFameLimit : 0;
 }
 
 int ExtraSwitchPosition(char c) {

@@ -80,6 +80,7 @@ void Chat() {
   KitDecoderDrain();
   KitMessageLine("The chat has ended.");
   KitInput.chatting = false;
+  if (KitInput.chatEndedHook != nullptr) KitInput.chatEndedHook();
   KitRedrawLine();
 }
 
@@ -96,6 +97,11 @@ void OnSysopKey(bool (*hook)(int key)) {
   KitNeedStart("OnSysopKey");
   KitInput.sysopHook = hook;
   KitInstallInputHooks();
+}
+
+void OnChatEnded(void (*hook)()) {
+  KitNeedStart("OnChatEnded");
+  KitInput.chatEndedHook = hook;
 }
 
 bool KitSysopKeyTaken(int key) {

@@ -97,6 +97,18 @@ void ShowStatusLine() {
   quillbox::WriteLine("MOVED");
 }
 
+// What the command line and the drop file gave beside the caller.
+void ShowFields() {
+  std::string positions;
+  for (char c : std::string(quillbox::kFreeSwitchLetters) + std::string(quillbox::kFreeSwitchMarks)) {
+    int at = quillbox::ExtraSwitchPosition(c);
+    if (at > 0) positions += std::string(1, c) + std::to_string(at);
+  }
+  quillbox::WriteLine("offered=" + std::to_string(quillbox::OfferedMinutes()) + "|left=" +
+                      std::to_string(quillbox::MinutesLeft()) + "|fame=" + std::string(quillbox::HallOfFamePath()) +
+                      "|limit=" + std::to_string(quillbox::HallOfFameLimit()) + "|switches=" + positions);
+}
+
 // A door that ends without End: from main, or through exit, with the
 // status line's scroll region set on the sysop's screen.
 int EndWithout(const std::string& how) {
@@ -114,7 +126,9 @@ int main(int argc, char** argv) {
   std::string first = argc > 1 ? argv[1] : "";
   if (first == "/+early") quillbox::WriteLine("before Start");
   if (first == "/+earlyread") quillbox::ReadKey();
-  quillbox::Start(argc, argv, {"KITDOOR", "1.0", "KITDOOR.DOC", "KITDOOR.ERR", "", "+"});
+  // Every switch character the kit leaves free is the door's.
+  static const std::string free = std::string(quillbox::kFreeSwitchMarks) + std::string(quillbox::kFreeSwitchLetters);
+  quillbox::Start(argc, argv, {"KITDOOR", "1.0", "KITDOOR.DOC", "KITDOOR.ERR", "FAME.DAT", free});
   if (first == "/+twice") {
     quillbox::OnGoodbye(Goodbye);
     quillbox::Start(argc, argv, {"KITDOOR", "1.0", "KITDOOR.DOC", "KITDOOR.ERR", "", "+"});
@@ -132,6 +146,8 @@ int main(int argc, char** argv) {
     ShowPaging();
   } else if (show.rfind("random", 0) == 0) {
     ShowRandom(show.substr(6));
+  } else if (show == "fields") {
+    ShowFields();
   } else if (show == "probe") {
     ShowProbe();
   } else if (show == "status") {

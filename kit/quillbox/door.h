@@ -26,7 +26,9 @@
 //   terminal the line turns them into UTF-8 and what is typed back into code
 //   page 437 (Caller::terminal). Cp437FromUtf8 makes such a text of a UTF-8
 //   literal. A text may hold ANSI sequences, but Color and the screen calls
-//   write them for you and leave them out when the caller has no ANSI.
+//   write them for you and leave them out when the caller has no ANSI; what
+//   the kit writes itself (its prompts, warnings, the F10 notice) holds
+//   none for such a caller.
 // - Built on the kit's lower layer (the door library of QUILLBOX, written
 //   against a small virtual PC), which stays out of this header: no names of
 //   it clash with a door's.

@@ -64,7 +64,8 @@ TEST(MorePrompt, TakesACursorKeyWholeAndLeavesNoneOfItForTheDoor) {
 const std::string kProbeSent = "\x1b[6n\x1b[s\x1b[999;999H\x1b[6n\x1b[u";
 
 // Two cursor reports, long after the probe (300 ms) gave up: neither is a
-// key, and the caller's next key is read as it is.
+// key, and the caller's next key is read as it is. The first, the cursor
+// in row 1, column 5, is also what xterm sends for Ctrl-F3.
 TEST(Probe, TakesOutReportsThatComeAfterItGaveUp) {
   TempFolder folder;
   CallerLine caller(CallerLine::Socket);
@@ -73,9 +74,9 @@ TEST(Probe, TakesOutReportsThatComeAfterItGaveUp) {
   const std::string given = "ansi=0 columns=0 rows=0\r\n";
   ASSERT_TRUE(caller.WaitFor(given)) << caller.Received();
   WaitUntilDoorIdle(door.Pid());
-  caller.Send("\x1b[1;1R");
+  caller.Send("\x1b[1;5R");
   usleep(100000);
-  caller.Send("\x1b[24;80R");  // also Ctrl-F3's bytes, as xterm sends them
+  caller.Send("\x1b[24;80R");
   usleep(100000);
   caller.Send("a");
   ASSERT_TRUE(caller.WaitFor("key 0061\r\n")) << caller.Received();

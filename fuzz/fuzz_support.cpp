@@ -16,6 +16,7 @@
 #include "door/startup/session.h"
 #include "platform/bios.h"
 #include "kit/input_internal.h"
+#include "kit/kit_internal.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 

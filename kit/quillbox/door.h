@@ -263,7 +263,8 @@ struct TerminalInfo {
 // Asks the caller's terminal (ESC [ 6n, and the cursor moved far right and
 // down to learn the size), waiting at most timeoutMs for the answers, which
 // are taken out of the input; answers that come up to 10 seconds after it
-// gave up are taken out of the keys the door reads too. A size outside 20
+// gave up are taken out of the keys the door reads too (ReadByte then takes
+// a caller's sequence whole as well, and gives a cursor key as 0). A size outside 20
 // to 255 columns or 10 to 255 rows is no size (0). It asks in ANSI whatever
 // the drop file says: the door calls it to learn. A local door answers
 // from the sysop's screen.

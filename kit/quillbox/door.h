@@ -278,7 +278,8 @@ TerminalInfo ProbeTerminal(int timeoutMs = 1000);
 int MinutesLeft();
 // With it on, the key waits warn the caller when 3, 2 and 1 minutes are
 // left and end the door (EndReason::TimeUsedUp) when none is. A caller
-// with fewer than 3 minutes left is warned at once, when it is turned on.
+// with fewer than 3 minutes left is warned at once, when it is turned on
+// (so set the warning's text and hook below first).
 void EnforceTimeLimit(bool on);
 // Gives the caller more time (or less, with a negative number).
 void AddMinutes(int minutes);

@@ -87,7 +87,8 @@ void ShowProbe() {
 }
 
 // Texts that would move onto the sysop's status line: a stored line's
-// cursor placement, a long cursor down, the door's own cursor move.
+// cursor placement, a long cursor down, the door's own cursor move, a
+// placement split between two texts.
 void ShowStatusLine() {
   quillbox::KeepStatusLine(true);
   quillbox::WriteLine("\x1b[25;1HEVIL");
@@ -95,6 +96,9 @@ void ShowStatusLine() {
   quillbox::WriteLine("DOWN");
   quillbox::MoveCursor(1, 25);
   quillbox::WriteLine("MOVED");
+  // A placement split between two texts.
+  quillbox::Write("\x1b[25");
+  quillbox::WriteLine(";1HSPLIT");
 }
 
 // What the command line and the drop file gave beside the caller.

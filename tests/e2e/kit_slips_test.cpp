@@ -145,11 +145,13 @@ TEST(StatusLine, NoTextTheDoorWritesReachesIt) {
   const std::string& screen = door.Screen();
   // The caller, who has no status line, gets the door's bytes as written.
   ASSERT_TRUE(caller.WaitFor("press a key")) << caller.Received();
-  EXPECT_EQ(caller.Received(), "\x1b[25;1HEVIL\r\n\x1b[99BDOWN\r\n\x1b[25;1HMOVED\r\npress a key\r\n");
+  EXPECT_EQ(caller.Received(),
+            "\x1b[25;1HEVIL\r\n\x1b[99BDOWN\r\n\x1b[25;1HMOVED\r\n\x1b[25;1HSPLIT\r\npress a key\r\n");
   // The sysop's copy: both placements on the last row that scrolls, and
   // after the cursor down the cursor is put back on it.
   EXPECT_EQ(SequenceBefore(screen, "EVIL"), "\x1b[24;1H");
   EXPECT_EQ(SequenceBefore(screen, "MOVED"), "\x1b[24;1H");
+  EXPECT_EQ(SequenceBefore(screen, "SPLIT"), "\x1b[24;1H");
   std::size_t down = screen.find("\x1b[99B");
   ASSERT_NE(down, std::string::npos) << screen;
   EXPECT_EQ(screen.substr(down, 10), "\x1b[99B\x1b[24;") << screen;

@@ -54,6 +54,7 @@ bool AppendLine(std::string_view name, std::string_view line) {
 }  // namespace
 
 bool Log(std::string_view text) {
+  KitNeedStart("Log");
   Text255 safe(text);
   RemoveControlCharacters(safe);
   DosDate date = DosGetDate();
@@ -69,8 +70,14 @@ bool Log(std::string_view text) {
   return written;
 }
 
-void SetLogFile(std::string_view name) { TheLog.file = name; }
+void SetLogFile(std::string_view name) {
+  KitNeedStart("SetLogFile");
+  TheLog.file = name;
+}
 
-void LogToSyslog(bool on) { TheLog.syslog = on; }
+void LogToSyslog(bool on) {
+  KitNeedStart("LogToSyslog");
+  TheLog.syslog = on;
+}
 
 }  // namespace quillbox

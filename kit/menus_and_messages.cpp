@@ -60,6 +60,7 @@ int MessageKey() {
 void KitMessageReset() { Message = MessageRecord{}; }
 
 char Choose(std::string_view keys) {
+  KitNeedStart("Choose");
   if (keys.empty()) return 0;
   while (PcExitCode() < 0) {
     int key = ReadKey();
@@ -73,6 +74,7 @@ char Choose(std::string_view keys) {
 }
 
 std::vector<std::string> EditMessage(const EditorOptions& options) {
+  KitNeedStart("EditMessage");
   // The editor's slots and place are one program-wide set: a message typed
   // inside another would take them from under it.
   if (Message.underWay) return {};

@@ -113,8 +113,13 @@ std::string WithoutEscapes(std::string_view text) {
   return out;
 }
 
-// The local copy, as DoorWrite makes it: without bells under /Q.
+// The local copy, as DoorWrite makes it: without bells under /Q, and kept
+// off the status line while it stands.
 void ToSysop(std::string_view text) {
+  if (KitStatusLineGuards()) {
+    KitSysopAroundStatusLine(text);
+    return;
+  }
   if (!DoorSession.StripLocalBell) {
     ConsoleWrite(text);
     return;
@@ -129,6 +134,7 @@ void ToSysop(std::string_view text) {
 }  // namespace
 
 void WriteCodes(std::string_view codes) {
+  KitNeedStart("WriteCodes");
   std::string whole = WithCrLf(codes);
   std::string_view text = whole;
   std::string plain;
@@ -160,11 +166,13 @@ void WriteCodes(std::string_view codes) {
 }
 
 void WriteLineCodes(std::string_view text) {
+  KitNeedStart("WriteLineCodes");
   WriteCodes(text);
   Write("\r\n");
 }
 
 bool ShowFile(std::string_view name) {
+  KitNeedStart("ShowFile");
   bool ansi = TheCaller().ansi;
   std::string ansiName = std::string(name) + ".ANS";
   std::string plainName = std::string(name) + ".ASC";
@@ -178,6 +186,7 @@ bool ShowFile(std::string_view name) {
 }
 
 void WriteCaller(std::string_view text) {
+  KitNeedStart("WriteCaller");
   std::string out = WithCrLf(text);
   if (DoorSession.LocalOnly) {
     ToSysop(out);
@@ -187,6 +196,7 @@ void WriteCaller(std::string_view text) {
 }
 
 void WriteSysop(std::string_view text) {
+  KitNeedStart("WriteSysop");
   if (!DoorSession.LocalOnly && !DoorSession.RemoteActive) return;
   std::string out = WithCrLf(text);
   ToSysop(out);

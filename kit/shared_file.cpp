@@ -181,6 +181,7 @@ bool KitOpenShared(std::string_view name, DosHandle& handle) {
 }
 
 bool UpdateFileThrough(std::string_view name, bool (*change)(void* context, std::string& bytes), void* context) {
+  KitNeedStart("UpdateFile");
   if (Pending.running || name.empty() || name.size() > Text255::kCapacity) return false;
   if (!Pending.hooked) {
     PcAtExit(EraseTemp);

@@ -429,3 +429,64 @@ std::int32_t DropNodeFromFileName(char kind, std::string_view fileName) {
   }
   return 0;
 }
+
+// ------------------------------------------------------------- DOOR32.SYS
+
+namespace {
+
+enum Door32Line : std::uint8_t {
+  Door32CommLine = 1, Door32HandleLine, Door32BaudLine, Door32BbsLine, Door32UserLine,
+  Door32RealNameLine, Door32HandleNameLine, Door32LevelLine, Door32MinutesLine,
+  Door32EmulationLine, Door32NodeLine,
+};
+
+// A line as a number of digits alone (blanks around them), at most `most`
+// of them; false otherwise.
+bool DigitsOnly(std::string_view text, std::size_t most, std::int32_t& value) {
+  text = Trimmed(text);
+  if (text.empty() || text.size() > most) return false;
+  std::int32_t number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  value = number;
+  return true;
+}
+
+}  // namespace
+
+bool IsDoor32FileName(std::string_view path) {
+  std::size_t cut = path.find_last_of("/\\:");
+  std::string_view name = cut == std::string_view::npos ? path : TextAfter(path, cut + 1);
+  return name.size() == 10 && SameWord(name, "DOOR32.SYS");
+}
+
+std::uint8_t ParseDoor32Drop(DropLineSource lines, void* context, Door32Fields& fields) {
+  fields = Door32Fields{};
+  std::int32_t comm = 0;
+  if (!DigitsOnly(lines(context, Door32CommLine).View(), 1, comm) || comm > Door32Telnet) return kFieldError;
+  fields.Comm = static_cast<Door32Comm>(comm);
+  std::int32_t handle = 0;
+  if (DigitsOnly(lines(context, Door32HandleLine).View(), 6, handle)) fields.Handle = handle;
+  if (!DropTimeMinutes(lines(context, Door32MinutesLine).View(), true, fields.Minutes)) return kFieldError;
+  fields.Name = Trimmed(NameText(lines(context, Door32RealNameLine)).View());
+  if (fields.Name.Empty()) fields.Name = Trimmed(NameText(lines(context, Door32HandleNameLine)).View());
+  return 0;
+}
+
+void ParseDoor32Caller(DropLineSource lines, void* context, DropCallerFields& fields) {
+  fields = DropCallerFields{};
+  TakeText(fields.RealName, NameText(lines(context, Door32RealNameLine)).View());
+  TakeText(fields.Alias, NameText(lines(context, Door32HandleNameLine)).View());
+  TakeText(fields.BbsName, NameText(lines(context, Door32BbsLine)).View());
+  TakeNumber(fields.UserNumber, lines(context, Door32UserLine).View());
+  TakeNumber(fields.Security, lines(context, Door32LevelLine).View());
+  TakeNumber(fields.Node, lines(context, Door32NodeLine).View());
+  TakeBaud(lines(context, Door32BaudLine).View(), BaudNumber, fields);
+  std::int32_t emulation = 0;
+  if (DigitsOnly(lines(context, Door32EmulationLine).View(), 1, emulation) && emulation <= 4) {
+    fields.AnsiKnown = true;
+    fields.Ansi = emulation != 0;
+  }
+}

@@ -160,6 +160,8 @@ struct DropCallerFields {
   std::int32_t Baud = 0;       // the line's speed in bit/s; 0 local or unknown
   bool AnsiKnown = false;      // the kind has a graphics flag and it said yes or no
   bool Ansi = false;           // the caller's terminal takes ANSI
+  Text39 BbsName;              // the BBS software, where the kind names it
+  std::int32_t UserNumber = 0; // the caller's record number at the BBS; 0 unknown
 };
 
 // The fields of a text kind (its switch letter, upper case), asking the line
@@ -194,3 +196,36 @@ void ParseRecordDropCaller(char kind, const std::uint8_t* bytes, std::size_t siz
 // DORINFOn.DEF (/R) or the two hexadecimal digits of LASTUSnn.DAT (/O),
 // matched without regard to case; 0 for any other name or kind.
 std::int32_t DropNodeFromFileName(char kind, std::string_view fileName);
+
+// ------------------------------------------------------------- DOOR32.SYS
+
+// DOOR32.SYS, the drop file of BBS software that hands a door the caller's
+// line as an open handle (Mystic, Synchronet, ENiGMA, Talisman, EleBBS);
+// on Linux it is named door32.sys and its lines end in LF. Eleven lines:
+//   1 comm type: 0 local, 1 serial, 2 telnet   2 the comm or socket handle
+//   3 speed in bit/s    4 the BBS id (software and version)
+//   5 the caller's record number    6 real name    7 handle
+//   8 security level    9 minutes left
+//   10 emulation: 0 ASCII, 1 ANSI, 2 AVATAR, 3 RIP, 4 Max Graphics
+//   11 node
+enum Door32Comm : std::uint8_t { Door32Local = 0, Door32Serial = 1, Door32Telnet = 2 };
+
+struct Door32Fields {
+  Door32Comm Comm = Door32Local;
+  std::int32_t Handle = -1;    // the descriptor the BBS passed; -1 when line 2 holds none
+  std::int16_t Minutes = 0;    // whole minutes left, low 16 bits
+  Text39 Name;                 // the real name, the handle when there is none; no controls
+};
+
+// True when the last part of a path (after "/", "\\" or ":") is DOOR32.SYS,
+// whatever its case.
+bool IsDoor32FileName(std::string_view path);
+
+// Start-up's fields. 0, or error code 5 when the comm type is none of the
+// three or the minutes do not parse. A handle of more than six digits, or
+// none, is -1.
+std::uint8_t ParseDoor32Drop(DropLineSource lines, void* context, Door32Fields& fields);
+// The caller's other fields: real name, handle, level, node, speed, the
+// BBS id, the record number, and ANSI from the emulation (1 to 4 take it,
+// 0 does not, anything else says nothing).
+void ParseDoor32Caller(DropLineSource lines, void* context, DropCallerFields& fields);

@@ -207,7 +207,7 @@ void AddBuiltIns(KeyDecoder& d) {
       AddFormed(d, "[", parameters, '~', KeyFunctionWord(f.key, mod));
     }
     for (const auto& k : kLetterKeys) AddFormed(d, "[", onePrefixed, k.final, KeyEditWord(k.key, mod));
-    for (int i = 1; i < 5; ++i) {  // 2~ 3~ 5~ 6~
+    for (int i = 1; i < 6; ++i) {  // 2~ 3~ 4~ 5~ 6~: Ins Del End PgUp PgDn
       const auto& k = kTildeEditKeys[i];
       char parameters[4] = {k.number[0], ';', digit[0], '\0'};
       AddFormed(d, "[", parameters, '~', KeyEditWord(k.key, mod));

@@ -1,7 +1,8 @@
 // The text drop-file parser, every kind, and the caller's other fields
 // of each, any bytes, straight from memory.
 // Input: [kind index] [flags] bytes... With flag 2 or 4 (the command line
-// chose the port: /C or /L) the port line is not read.
+// chose the port: /C or /L) the port line is not read; with flag 8 the
+// bytes are a DOOR32.SYS.
 #include <cstddef>
 #include <cstdint>
 
@@ -52,6 +53,26 @@ void CheckCallerFields(const DropCallerFields& f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
+  if ((data[1] & 8) != 0) {
+    Lines door32{data + 2, size - 2, 0};
+    Door32Fields fields;
+    std::uint8_t error = ParseDoor32Drop(AnyLineOf, &door32, fields);
+    if (error != 0 && error != 5) FuzzFinding("an error code the DOOR32.SYS parser does not give");
+    if (error == 0) {
+      FuzzCheckText(fields.Name, "DOOR32.SYS name");
+      if (fields.Comm > Door32Telnet) FuzzFinding("a comm type past telnet");
+      if (fields.Handle < -1 || fields.Handle > 999999) FuzzFinding("a handle past six digits");
+      for (std::size_t i = 0; i < fields.Name.Length(); ++i) {
+        if (IsControlCharacter(fields.Name[i])) FuzzFinding("a control character in the DOOR32.SYS name");
+      }
+    }
+    DropCallerFields caller;
+    ParseDoor32Caller(AnyLineOf, &door32, caller);
+    CheckCallerFields(caller);
+    FuzzCheckText(caller.BbsName, "BBS id");
+    if (caller.UserNumber < 0) FuzzFinding("a negative record number");
+    return 0;
+  }
   char kind = kKinds[data[0] % sizeof kKinds];
   Lines any{data + 2, size - 2, 0};
   DropCallerFields caller;

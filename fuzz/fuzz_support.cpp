@@ -16,6 +16,7 @@
 #include "door/startup/session.h"
 #include "platform/bios.h"
 #include "kit/input_internal.h"
+#include "kit/kit_internal.h"
 #include "tests/support/sim_modem.h"
 #include "tests/support/test_host.h"
 
@@ -181,6 +182,7 @@ void FuzzCallerSendRest() { SendDue(FuzzCaller.startMs + 0xFFFFFFF0u); }
 
 void FuzzKitRemoteCaller() {
   quillbox::KitInputReset();
+  quillbox::KitAssumeStarted();
   DoorEnding = DoorEndUnknown;
   DoorSession.LocalOnly = false;
   DoorSession.RemoteActive = true;

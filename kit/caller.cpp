@@ -2,6 +2,7 @@
 // session, the others read again from the drop file once start-up is over;
 // the caller's terminal as the line serves it.
 #include "core/drop_parse.h"
+#include "door/link/sysop_keys.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/session.h"
 #include "kit/kit_internal.h"
@@ -43,14 +44,23 @@ void KitStarted() {
   caller.node = fields.Node;
   caller.securityLevel = fields.Security;
   caller.baud = fields.Baud;
+  caller.bbsName = std::string(fields.BbsName.View());
+  caller.userNumber = fields.UserNumber;
   if (fields.AnsiKnown) caller.ansi = fields.Ansi;
+  // The library's own F10 notice clears and moves the cursor: not on a
+  // caller's terminal that takes no ANSI.
+  DoorCallerPlain = !caller.ansi;
 }
 
 const Caller& TheCaller() {
+  KitNeedStart("TheCaller");
   caller.terminal = KitLineTerminal();
   return caller;
 }
 
-void SetCallerTerminal(Terminal terminal) { KitSetLineTerminal(terminal); }
+void SetCallerTerminal(Terminal terminal) {
+  KitNeedStart("SetCallerTerminal");
+  KitSetLineTerminal(terminal);
+}
 
 }  // namespace quillbox

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "core/key_decoder.h"
+#include "core/terminal_probe.h"
 #include "door/link/caller_input.h"
 #include "door/link/carrier.h"
 #include "door/link/local_keys.h"
@@ -77,6 +78,23 @@ struct SysopCatch {
   int key;        // the key to give back, or 0
 };
 SysopCatch sysopCatch;
+
+// Answers a terminal probe no longer waits for: a terminal over a slow
+// line answers late, and an answer such as ESC [ 24 ; 80 R is also what a
+// modified F3 sends. While any is owed, each caller byte is read beside
+// the decoder; one that ends an answer takes out the key the decoder made
+// of it.
+struct LateReports {
+  int owed;
+  std::uint32_t sinceMs;
+  CursorReportReader reader;
+};
+LateReports lateReports;
+
+bool ReportsOwed() {
+  if (lateReports.owed > 0 && KitNowMs() - lateReports.sinceMs > kLateReportMs) lateReports.owed = 0;
+  return lateReports.owed > 0;
+}
 
 KeyDecoder& Decoder() {
   if (!callerKeys.ready) {
@@ -156,7 +174,8 @@ void AwaitSequence() {
 // waits for more (whatever the read), or when it starts one (ReadKey);
 // true when the decoder took it.
 bool DecoderTakes(std::uint8_t byte, bool keys) {
-  if (!KitDecoderWaiting() && !(keys && byte == kEsc)) return false;
+  // A late answer is decoded (and taken out) under ReadByte too.
+  if (!KitDecoderWaiting() && !((keys || ReportsOwed()) && byte == kEsc)) return false;
   KitDecodeCallerByte(byte);
   return true;
 }
@@ -226,7 +245,22 @@ bool KitCallerByteNow(std::uint8_t& byte) {
   return true;
 }
 
-void KitDecodeCallerByte(std::uint8_t byte) { KeyDecoderPush(Decoder(), byte, KitNowMs()); }
+void KitOweCursorReports(int count, std::uint32_t sinceMs) {
+  lateReports = LateReports{count, sinceMs, CursorReportReader{}};
+}
+
+void KitDecodeCallerByte(std::uint8_t byte) {
+  KeyDecoder& d = Decoder();
+  std::uint8_t queued = d.QueueCount;
+  KeyDecoderPush(d, byte, KitNowMs());
+  if (!ReportsOwed()) return;
+  if (!CursorReportByte(lateReports.reader, byte, [](std::uint8_t) {})) return;
+  lateReports.reader = CursorReportReader{};
+  --lateReports.owed;
+  // The answer's last byte completed a key of the decoder's (or the
+  // decoder swallowed the answer as a sequence it does not know).
+  if (d.QueueCount > queued) --d.QueueCount;
+}
 
 bool KitDecodedKey(std::uint16_t& keyWord) {
   KeyDecoder& d = Decoder();
@@ -256,19 +290,29 @@ void KitInputReset() {
   callerKeys.ready = false;
   held = HeldBytes{};
   sysopCatch = SysopCatch{};
+  KitMessageReset();
+  lateReports = LateReports{};
 }
 
-std::uint8_t ReadByte() { return static_cast<std::uint8_t>(NextKey(false)); }
+std::uint8_t ReadByte() {
+  KitNeedStart("ReadByte");
+  return static_cast<std::uint8_t>(NextKey(false));
+}
 
-int ReadKey() { return NextKey(true); }
+int ReadKey() {
+  KitNeedStart("ReadKey");
+  return NextKey(true);
+}
 
 bool KeyWaiting() {
+  KitNeedStart("KeyWaiting");
   if (held.count > 0 || Decoder().QueueCount > 0 || KitDecoderWaiting()) return true;
   if (LocalKeyPressed()) return true;
   return !DoorSession.LocalOnly && SerialCharReady();
 }
 
 void FlushKeys() {
+  KitNeedStart("FlushKeys");
   DoorFlushInput();
   held = HeldBytes{};
   KitDecoderDrain();

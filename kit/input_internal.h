@@ -25,6 +25,10 @@ struct KitInputRecord {
   bool chatKey = false;         // F1 chats
   bool timeKeys = false;        // F3 and F4 give and take five minutes
   bool (*sysopHook)(int key) = nullptr;  // OnSysopKey
+  void (*chatEndedHook)() = nullptr;     // OnChatEnded
+  void (*warningHook)(int minutesLeft) = nullptr;  // OnTimeWarning
+  bool warningTextSet = false;           // SetTimeWarning gave the text
+  std::string warningText;               // its text, "{}" for the minutes
   bool chatting = false;        // a chat is under way
   std::string* line = nullptr;  // the line ReadLine is reading, while it does
   const LineOptions* lineOptions = nullptr;
@@ -40,6 +44,12 @@ void KitHoldCallerByte(std::uint8_t byte);
 // The next caller byte that is already there, held or on the line, without
 // waiting; false when none is.
 bool KitCallerByteNow(std::uint8_t& byte);
+
+// Cursor reports a terminal probe gave up waiting for (count), which may
+// still come, up to kLateReportMs after it gave up (ms, KitNowMs): each that
+// comes is taken out of the caller's keys.
+inline constexpr std::uint32_t kLateReportMs = 10000;
+void KitOweCursorReports(int count, std::uint32_t sinceMs);
 
 // The caller's key decoder (the caller's table, KeyDecoderInitCaller: the
 // local keyboard's built-in sequences and SyncTERM's and PuTTY's keys; a

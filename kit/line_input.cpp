@@ -45,6 +45,7 @@ void KitRedrawLine() {
 }
 
 std::string ReadLine(const LineOptions& options) {
+  KitNeedStart("ReadLine");
   std::string line;
   // A line read inside another's (a sysop key's work) stands for it while
   // it runs.

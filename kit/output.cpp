@@ -8,7 +8,6 @@
 #include "core/text.h"
 #include "core/utf8.h"
 #include "door/link/caller_output.h"
-#include "door/link/screen.h"
 #include "door/link/serial.h"
 #include "door/startup/session.h"
 #include "kit/kit_internal.h"
@@ -32,6 +31,11 @@ struct PagingRecord {
 PagingRecord Paging;
 
 std::string colorSequence;  // the SGR of the kit's last SetColor; empty after ResetColor
+// The colours the kit set last (light gray on black until SetColor): pipe
+// codes change one half and keep the other.
+Color colorForeground = Color::LightGray;
+Color colorBackground = Color::Black;
+bool lastSentCr = false;    // the last byte sent to the caller was a CR
 
 // Code page 437's reverse look-up, from the built-in copy of the code page,
 // made at the first Cp437FromUtf8.
@@ -52,7 +56,9 @@ int PageLines() {
 void MorePrompt() {
   Paging.prompting = true;
   KitSend(Paging.prompt);
-  int key = ReadByte();
+  // A key, not a byte: a cursor key's sequence is one key here, and none of
+  // its bytes is left for the door's next read.
+  int key = ReadKey();
   // The prompt goes again: back to the line's start, blanks over it.
   std::string erase(Paging.prompt.size() + 2, ' ');
   erase.front() = '\r';
@@ -69,6 +75,11 @@ constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 }  // namespace
 
 void KitSend(std::string_view text) {
+  if (!text.empty()) lastSentCr = text.back() == '\r';
+  if (KitStatusLineGuards()) {
+    KitSendAroundStatusLine(text);
+    return;
+  }
   while (!text.empty()) {
     std::string_view piece = text.substr(0, Text255::kCapacity);
     DoorWrite(piece, false);
@@ -77,6 +88,20 @@ void KitSend(std::string_view text) {
 }
 
 void Write(std::string_view text) {
+  KitNeedStart("Write");
+  // A line feed alone would leave the caller's cursor in its column (the
+  // screen staircases): each goes out as CR LF, unless a CR came just
+  // before it, in this text or at the end of the last.
+  std::string lineEnds;
+  if (text.find('\n') != std::string_view::npos) {
+    char before = lastSentCr ? '\r' : '\0';
+    for (char c : text) {
+      if (c == '\n' && before != '\r') lineEnds += '\r';
+      lineEnds += c;
+      before = c;
+    }
+    text = lineEnds;
+  }
   bool cleared = text.find("\x1b[2J") != std::string_view::npos;
   while (!text.empty() && !Paging.stopped) {
     if (Paging.on && !Paging.prompting && Paging.lines >= PageLines()) {
@@ -93,6 +118,7 @@ void Write(std::string_view text) {
 }
 
 void WriteLine(std::string_view text) {
+  KitNeedStart("WriteLine");
   Write(text);
   Write("\r\n");
 }
@@ -128,6 +154,7 @@ std::string Cp437FromUtf8(std::string_view utf8) {
 }
 
 void SetPaging(bool on, std::string_view prompt) {
+  KitNeedStart("SetPaging");
   Paging.on = on;
   Paging.prompt = std::string(prompt);
   Paging.lines = 0;
@@ -141,6 +168,9 @@ void KitKeyTaken() {
 }
 
 void SetColor(Color foreground, Color background) {
+  KitNeedStart("SetColor");
+  colorForeground = foreground;
+  colorBackground = background;
   if (!TheCaller().ansi) return;
   int fg = static_cast<int>(foreground) & 15;
   int bg = static_cast<int>(background) & 7;  // ANSI.SYS has no bright backgrounds
@@ -155,6 +185,9 @@ void SetColor(Color foreground, Color background) {
 }
 
 void ResetColor() {
+  KitNeedStart("ResetColor");
+  colorForeground = Color::LightGray;
+  colorBackground = Color::Black;
   if (!TheCaller().ansi) return;
   colorSequence.clear();
   KitSend("\x1b[0m");
@@ -162,7 +195,11 @@ void ResetColor() {
 
 std::string_view KitColorSequence() { return colorSequence; }
 
+Color KitForeground() { return colorForeground; }
+Color KitBackground() { return colorBackground; }
+
 void ClearScreen() {
+  KitNeedStart("ClearScreen");
   if (TheCaller().ansi) {
     // ED 2 clears; the cursor goes home, which ANSI.SYS does by itself and
     // an xterm-like terminal does not.
@@ -177,9 +214,12 @@ void ClearScreen() {
 }
 
 void MoveCursor(int column, int row) {
+  KitNeedStart("MoveCursor");
   if (!TheCaller().ansi) return;
-  auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 1 ? 1 : v > 255 ? 255 : v); };
-  DoorGotoXY(clamp(column), clamp(row));
+  auto clamp = [](int v) { return v < 1 ? 1 : v > 255 ? 255 : v; };
+  // CUP, ECMA-48 8.3.21: ESC [ row ; column H, through the kit's output,
+  // which keeps it off the status line.
+  KitSend("\x1b[" + std::to_string(clamp(row)) + ";" + std::to_string(clamp(column)) + "H");
 }
 
 }  // namespace quillbox

@@ -14,6 +14,7 @@
 #include "kit/input_internal.h"
 #include "platform/bios.h"
 #include "platform/idle.h"
+#include "kit/kit_internal.h"
 #include "quillbox/door.h"
 
 namespace quillbox {
@@ -25,6 +26,11 @@ namespace {
 constexpr std::string_view kProbe = "\x1b[6n\x1b[s\x1b[999;999H\x1b[6n\x1b[u";
 
 // Ticks to wait for at least ms milliseconds (18.2 ticks a second).
+// Sizes a terminal may have: an answer outside them is no size (a hostile
+// or broken terminal's, or a report the far move never reached).
+constexpr int kMinColumns = 20, kMaxColumns = 255;
+constexpr int kMinRows = 10, kMaxRows = 255;
+
 std::uint32_t TicksFor(int ms) {
   if (ms <= 0) return 0;
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(ms) * 1193180u + 65535999u) / 65536000u);
@@ -33,6 +39,7 @@ std::uint32_t TicksFor(int ms) {
 }  // namespace
 
 TerminalInfo ProbeTerminal(int timeoutMs) {
+  KitNeedStart("ProbeTerminal");
   TerminalInfo info;
   if (DoorSession.LocalOnly) {
     // The sysop's screen, as the local screen model keeps it.
@@ -41,6 +48,7 @@ TerminalInfo ProbeTerminal(int timeoutMs) {
     info.rows = kScreenRows;
     return info;
   }
+  KitOweCursorReports(0, 0);
   for (char c : kProbe) SerialSend(static_cast<std::uint8_t>(c));
   CursorReportReader reader{};
   int reports = 0;
@@ -51,9 +59,12 @@ TerminalInfo ProbeTerminal(int timeoutMs) {
       if (CursorReportByte(reader, SerialReadChar(), KitHoldCallerByte)) {
         ++reports;
         info.ansi = true;
-        if (reports == 2) {
-          info.rows = reader.Numbers[0];
-          info.columns = reader.Numbers[1];
+        int rows = reader.Numbers[0];
+        int columns = reader.Numbers[1];
+        if (reports == 2 && rows >= kMinRows && rows <= kMaxRows && columns >= kMinColumns &&
+            columns <= kMaxColumns) {
+          info.rows = rows;
+          info.columns = columns;
         }
         reader = CursorReportReader{};
       }
@@ -63,6 +74,8 @@ TerminalInfo ProbeTerminal(int timeoutMs) {
     PcIdleUntil(start + wait);
   }
   CursorReportGiveBack(reader, KitHoldCallerByte);
+  // The answers not come yet may come after: they are no keys.
+  if (reports < 2) KitOweCursorReports(2 - reports, KitNowMs());
   return info;
 }
 

@@ -1,9 +1,11 @@
 // The door's own random numbers: a generator apart from the PC's, whose
 // fixed sequence the library's line noise (F9) keeps. The same sequence in
-// every run until the door seeds it.
+// every run until the door seeds it; a seed of 0 is the host's random
+// source.
 #include "kit/kit_internal.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/pc.h"
 #include "quillbox/door.h"
 
 namespace quillbox {
@@ -38,6 +40,7 @@ std::uint32_t Next() {
 }  // namespace
 
 std::uint32_t Random(std::uint32_t bound) {
+  KitNeedStart("Random");
   if (bound == 0) return 0;
   // Draws below the largest multiple of bound, so every value is as likely.
   std::uint32_t limit = static_cast<std::uint32_t>(-bound) % bound;
@@ -48,8 +51,16 @@ std::uint32_t Random(std::uint32_t bound) {
 }
 
 void SeedRandom(std::uint32_t seed) {
+  KitNeedStart("SeedRandom");
   std::uint64_t value = seed;
-  if (seed == 0) {
+  // 0: a seed of the host's random source (getrandom), so that doors
+  // started together on several nodes deal apart. A host without one
+  // leaves the clock, to the hundredth and the tick.
+  std::uint32_t high = 0;
+  std::uint32_t low = 0;
+  if (seed == 0 && PcUnpredictable(high) && PcUnpredictable(low)) {
+    value = (static_cast<std::uint64_t>(high) << 32) | low;
+  } else if (seed == 0) {
     DosTime time = DosGetTime();
     DosDate date = DosGetDate();
     value = (static_cast<std::uint64_t>(BiosTickCount()) << 32) ^

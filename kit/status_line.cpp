@@ -3,6 +3,9 @@
 // caller sees none of it.
 #include <string>
 
+#include "core/console_parse.h"
+#include "door/link/serial.h"
+#include "door/startup/session.h"
 #include "kit/kit_internal.h"
 #include "platform/bios.h"
 #include "platform/pc.h"
@@ -18,7 +21,9 @@ constexpr std::size_t kStatusWidth = 79;  // one short of the edge: no wrap
 struct StatusLineRecord {
   bool on = false;
   bool exitHooked = false;
-  std::string shown;  // the text drawn last
+  std::string shown;     // the text drawn last
+  ConsoleParser parser;  // where the sysop's copy of the door's text stands
+  std::string sequence;  // the bytes of the sequence it is in, held until it ends
 };
 StatusLineRecord StatusLine;
 
@@ -42,8 +47,39 @@ void Draw(const std::string& text, bool reverse) {
   ConsoleWrite(text);
   ConsoleWrite("\x1b[0m");
   ConsoleWrite(KitColorSequence());
-  BiosSetCursor(row, column);
+  // The cursor goes back into the scrolling rows, wherever it stood.
+  BiosSetCursor(row < kStatusRow ? row : kStatusRow - 1, column);
   StatusLine.shown = text;
+}
+
+// One byte of the sysop's copy, given the parser's verdict: a cursor
+// placement below the scrolling rows (CUP or HVP, ESC [ 25 ; 1 H, which
+// no scroll region stops) is placed on their last row instead. True when
+// the byte ended a clear of the screen, which takes the status line with
+// it.
+bool GuardByte(std::uint8_t byte, std::string& local) {
+  bool inSequence = StatusLine.parser.State != ConsoleParseGround;
+  ConsoleEvent e = ConsoleParse(StatusLine.parser, byte);
+  if (StatusLine.parser.State != ConsoleParseGround) {
+    StatusLine.sequence += static_cast<char>(byte);
+    return false;
+  }
+  if (!inSequence) {
+    local += static_cast<char>(byte);
+    return false;
+  }
+  StatusLine.sequence += static_cast<char>(byte);
+  bool cleared = false;
+  if (e.Kind == ConsoleSequence && (e.Byte == 'H' || e.Byte == 'f') &&
+      ConsoleParamOr(StatusLine.parser, 0, 1) > kStatusRow) {
+    StatusLine.sequence = "\x1b[" + std::to_string(kStatusRow) + ";" +
+                          std::to_string(ConsoleParamOr(StatusLine.parser, 1, 1)) + "H";
+  } else if (e.Kind == ConsoleSequence && e.Byte == 'J') {
+    cleared = true;
+  }
+  local += StatusLine.sequence;
+  StatusLine.sequence.clear();
+  return cleared;
 }
 
 // Every way out gives the sysop's terminal its whole screen back.
@@ -51,9 +87,41 @@ void StatusLineExit() { KeepStatusLine(false); }
 
 }  // namespace
 
+bool KitStatusLineGuards() {
+  return StatusLine.on && (DoorSession.LocalOnly || DoorSession.RemoteActive);
+}
+
+void KitSendAroundStatusLine(std::string_view text) {
+  if (!DoorSession.LocalOnly) {
+    for (char c : text) SerialSend(static_cast<std::uint8_t>(c));
+  }
+  KitSysopAroundStatusLine(text);
+}
+
+void KitSysopAroundStatusLine(std::string_view text) {
+  std::string local;
+  bool cleared = false;
+  for (char c : text) {
+    if (c == 7 && DoorSession.StripLocalBell) continue;
+    if (GuardByte(static_cast<std::uint8_t>(c), local)) cleared = true;
+  }
+  ConsoleWrite(local);
+  // No cursor move the scroll region does not stop (a cursor down, which
+  // the screen's own model takes to its last row) leaves the cursor there.
+  std::uint8_t row, column;
+  BiosGetCursor(row, column);
+  if (row >= kStatusRow) BiosSetCursor(kStatusRow - 1, column);
+  if (cleared) Draw(StatusText(), true);
+}
+
 void KeepStatusLine(bool on) {
+  KitNeedStart("KeepStatusLine");
   if (on == StatusLine.on) return;
   StatusLine.on = on;
+  // A sequence the door began and never ended reaches the screen as it is.
+  ConsoleWrite(StatusLine.sequence);
+  StatusLine.sequence.clear();
+  ConsoleParserReset(StatusLine.parser);
   if (on) {
     if (!StatusLine.exitHooked) PcAtExit(StatusLineExit);
     StatusLine.exitHooked = true;

@@ -80,20 +80,28 @@ void Chat() {
   KitDecoderDrain();
   KitMessageLine("The chat has ended.");
   KitInput.chatting = false;
+  if (KitInput.chatEndedHook != nullptr) KitInput.chatEndedHook();
   KitRedrawLine();
 }
 
 }  // namespace
 
 void EnableSysopKeys(bool chat, bool timeKeys) {
+  KitNeedStart("EnableSysopKeys");
   KitInput.chatKey = chat;
   KitInput.timeKeys = timeKeys;
   KitInstallInputHooks();
 }
 
 void OnSysopKey(bool (*hook)(int key)) {
+  KitNeedStart("OnSysopKey");
   KitInput.sysopHook = hook;
   KitInstallInputHooks();
+}
+
+void OnChatEnded(void (*hook)()) {
+  KitNeedStart("OnChatEnded");
+  KitInput.chatEndedHook = hook;
 }
 
 bool KitSysopKeyTaken(int key) {

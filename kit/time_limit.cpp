@@ -45,14 +45,38 @@ std::int32_t SinceAllowanceSet() {
   PcExit(0);
 }
 
+// The warning's text for this many minutes: the door's, each "{}" the
+// number, or the kit's own.
+std::string WarningText(int minutes) {
+  std::string number = std::to_string(minutes);
+  if (!KitInput.warningTextSet) {
+    return "You have " + number + (minutes == 1 ? " minute left." : " minutes left.");
+  }
+  std::string text;
+  std::string_view rest = KitInput.warningText;
+  std::size_t at = rest.find("{}");
+  while (at != std::string_view::npos) {
+    text += rest.substr(0, at);
+    text += number;
+    rest.remove_prefix(at + 2);
+    at = rest.find("{}");
+  }
+  text += rest;
+  return text;
+}
+
 void Warn(int minutes) {
-  KitMessageLine("You have " + std::to_string(minutes) + (minutes == 1 ? " minute left." : " minutes left."));
+  KitInput.lastWarning = minutes;
+  std::string text = WarningText(minutes);
+  if (!text.empty()) KitMessageLine(text);
+  if (KitInput.warningHook != nullptr) KitInput.warningHook(minutes);
   KitRedrawLine();
 }
 
 }  // namespace
 
 int MinutesLeft() {
+  KitNeedStart("MinutesLeft");
   if (!DoorSession.TimeLimitActive) return -1;
   // The allowance less the whole minutes used: 0 once all of it is used.
   std::int32_t left = static_cast<std::int32_t>(DoorSession.MinutesLeft) + KitInput.addedMinutes -
@@ -61,11 +85,33 @@ int MinutesLeft() {
 }
 
 void EnforceTimeLimit(bool on) {
+  KitNeedStart("EnforceTimeLimit");
   KitInput.timeLimitOn = on;
   KitInstallInputHooks();
+  // A caller who comes in with fewer than 3 minutes hears of it now, not
+  // at the first key wait, which may be a screen or more away.
+  int left = MinutesLeft();
+  if (on && left > 0 && left < 3 && KitInput.lastWarning != left) Warn(left);
+}
+
+int OfferedMinutes() {
+  KitNeedStart("OfferedMinutes");
+  return DoorSession.OfferedMinutesKnown ? DoorSession.OfferedMinutes : -1;
+}
+
+void SetTimeWarning(std::string_view text) {
+  KitNeedStart("SetTimeWarning");
+  KitInput.warningText = std::string(text);
+  KitInput.warningTextSet = true;
+}
+
+void OnTimeWarning(void (*hook)(int minutesLeft)) {
+  KitNeedStart("OnTimeWarning");
+  KitInput.warningHook = hook;
 }
 
 void AddMinutes(int minutes) {
+  KitNeedStart("AddMinutes");
   KitInput.addedMinutes += minutes;
   // Time given: the warnings come again as it runs out.
   if (minutes > 0) KitInput.lastWarning = 0;
@@ -85,7 +131,6 @@ void KitWaitPass() {
   if (left > 3) {
     KitInput.lastWarning = 0;
   } else if (KitInput.lastWarning == 0 || left < KitInput.lastWarning) {
-    KitInput.lastWarning = left;
     Warn(left);
   }
 }

@@ -98,6 +98,9 @@ DosError DosFileSize(DosHandle handle, std::uint64_t& size);
 DosError DosTruncateHere(DosHandle handle);
 // Forces the file's data to the disk (DOS function 68h, commit file).
 DosError DosCommit(DosHandle handle);
+// Forces the folder holding the named file to the disk, so that the names
+// it holds now (a file just made, a rename just done) outlive a crash.
+DosError DosCommitFolder(std::string_view name);
 // Locks a region of an open file against other processes (DOS function
 // 5Ch), waiting while any of it is locked by another, but for about three
 // seconds at most: DosLockViolation when it is still locked then. A signal

@@ -37,6 +37,11 @@ bool PcUnpredictable(std::uint32_t& value);
 // Hooks run once, newest first, on every way out of the process.
 void PcAtExit(void (*hook)());
 [[noreturn]] void PcExit(int code);
+// PcExit's work without the end: the hooks, the line and the terminals,
+// each once, for a process that the C library is already ending (a door
+// program that returned from main or called exit). Goes on with what is
+// left when PcExit has begun; does nothing once it is done.
+void PcFinishExit(int code);
 // The code the process is ending with, once PcExit has begun (an exit hook
 // may look); -1 before.
 int PcExitCode();

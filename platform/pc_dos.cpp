@@ -226,6 +226,15 @@ DosError DosCommit(DosHandle handle) {
   return Hosted(Host.fileCommit(handle));
 }
 
+DosError DosCommitFolder(std::string_view name) {
+  char path[4096];
+  DosError fault;
+  if (FaultDue(DosOpCommit, fault)) return fault;
+  if (!DosHostPath(name, path, sizeof path)) return Hosted(Host.nameTooLong());
+  PcFileBoundary();
+  return Hosted(Host.folderCommit(path));
+}
+
 // A lock another process holds is tried again every few milliseconds, for
 // three seconds: a door whose log is held locked still goes on. Each try
 // waits in the host, where a signal cuts the sleep short, and then takes a

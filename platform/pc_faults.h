@@ -18,7 +18,7 @@ enum DosOperationKind : std::uint16_t {
   DosOpSeek = 1 << 4,      // DosSeek, DosSeekEnd
   DosOpSize = 1 << 5,      // DosFileSize
   DosOpTruncate = 1 << 6,  // DosTruncateHere
-  DosOpCommit = 1 << 7,    // DosCommit
+  DosOpCommit = 1 << 7,    // DosCommit, DosCommitFolder
   DosOpClose = 1 << 8,     // DosClose
   DosOpErase = 1 << 9,     // DosErase
   DosOpRename = 1 << 10,   // DosRename

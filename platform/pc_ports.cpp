@@ -382,6 +382,15 @@ CallerTerminal PortLineTerminal(std::uint16_t base) {
   return Host.lineTerminal(i);
 }
 
+void PortSetLineDefault(std::uint16_t comIndex, std::string_view device) {
+  if (comIndex > 3 || Host.lineSetDefault == nullptr) return;
+  char name[32];
+  if (device.size() >= sizeof name) return;
+  device.copy(name, device.size());
+  name[device.size()] = '\0';
+  Host.lineSetDefault(comIndex, name);
+}
+
 void PortSetLineTerminal(std::uint16_t base, TerminalKind kind) {
   int i = OpenComAt(base);
   if (i < 0 || Host.lineSetTerminal == nullptr) return;

@@ -76,7 +76,7 @@ void PcAtExit(void (*hook)()) {
 // A fault inside the exit work itself (a hook or the shutdown calling
 // PcFatal) comes back in here: it finishes what is left of that work, each
 // part once, rather than leave the terminals and the line as they were.
-void PcExit(int code) {
+void PcFinishExit(int code) {
   if (!exiting) {
     std::uint32_t grace = code >= 128 ? kSignalGraceMs : kGraceMs;
     graceEnds = Host.monotonicNanos() + static_cast<std::uint64_t>(grace) * 1000000u;
@@ -96,6 +96,10 @@ void PcExit(int code) {
     terminalsRestored = true;
     Host.restoreTerminals();
   }
+}
+
+void PcExit(int code) {
+  PcFinishExit(code);
   Host.exit(code);
   std::abort();  // the host's exit does not come back
 }

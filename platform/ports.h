@@ -44,6 +44,10 @@ std::string_view PortLineName(std::uint16_t base);
 // the window's size when the terminal told it. TerminalPc, size 0, when no
 // line is open there.
 CallerTerminal PortLineTerminal(std::uint16_t base);
+// The host device behind COM comIndex+1 when the environment names none
+// (DOOR_COMn wins), in DOOR_COMn's forms: a drop file that says where its
+// caller is ("telnet:fd:5"). Before the line opens.
+void PortSetLineDefault(std::uint16_t comIndex, std::string_view device);
 // Sets it (a door that knows better than the line's own setting). What
 // the transmit queue holds goes to the line in the old form first, with
 // up to two seconds for a slow line to take it; the bytes written after

@@ -11,6 +11,7 @@
 #include "platform/pc.h"
 
 void (*DoorSysopKeyHook)(std::uint8_t scan) = nullptr;
+bool DoorCallerPlain = false;
 
 namespace {
 
@@ -30,11 +31,16 @@ namespace {
 }
 
 // F10: the whole screen becomes the window, it is cleared at both ends, and
-// the caller is told; the line stays up for the BBS.
+// the caller is told (a caller without ANSI on a line of its own, nothing
+// cleared); the line stays up for the BBS.
 [[noreturn]] void TerminationNotice() {
   DoorEnding = DoorEndSysopReturn;
-  DoorSetWindow(1, 1, 80, DoorSession.PageLength);
-  DoorStatusLine();
+  if (DoorCallerPlain) {
+    DoorWrite("", true);
+  } else {
+    DoorSetWindow(1, 1, 80, DoorSession.PageLength);
+    DoorStatusLine();
+  }
   DoorWrite("The SysOp has terminated this program.", true);
   DoorWrite("Please standby as control returns to the BBS.", false);
   DoorClosePort();
@@ -59,4 +65,7 @@ void SysopKeysDuringWork() {
   }
 }
 
-void SysopKeysReset() { DoorSysopKeyHook = nullptr; }
+void SysopKeysReset() {
+  DoorSysopKeyHook = nullptr;
+  DoorCallerPlain = false;
+}

@@ -16,6 +16,10 @@ void SysopKey(std::uint8_t& key);
 // hands it the scan code of every key but F9 and F10 before it discards the
 // key. Null unless the program sets it, and then the key is only discarded.
 extern void (*DoorSysopKeyHook)(std::uint8_t scan);
+// The caller's terminal takes no ANSI (a program told so by its drop file):
+// the F10 notice then comes to the caller as plain lines, with no clear and
+// no cursor moves. False unless a program sets it.
+extern bool DoorCallerPlain;
 // During work that makes no wait (a long file read, a long list
 // screened): F9 or F10 among the local keys waiting acts at once, as
 // DoorReadKey would have it act once it came to it; every other key stays

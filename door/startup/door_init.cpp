@@ -23,6 +23,14 @@ int currentPosition = 0;  // its place on the command line, 1 to 7
 // report on a port number the drop file gave that has no COM port.
 Text79 dropFileName;
 
+// DOOR32.SYS, when the kit asks for it (DoorInitTakeDoor32).
+struct Door32Setting {
+  bool taken = false;
+  char switchLetter = 0;
+};
+Door32Setting door32;
+int argumentCount = 0;
+
 [[noreturn]] void Fail(std::uint8_t code) { DoorFatalError(code, ""); }
 
 bool IsHexDigit(char c) {
@@ -261,7 +269,36 @@ void ExtraSwitch(char typed) {
   }
 }
 
+// DOOR32.SYS as the lone argument, or by the switch the door named: true
+// when the argument was that.
+bool TakeDoor32() {
+  if (!door32.taken) return false;
+  char letter = door32.switchLetter;
+  bool isSwitch =
+      letter != 0 && current.Length() >= 2 && current[0] == '/' && UpperCase(current[1]) == UpperCase(letter);
+  // A Linux path begins with "/" as a switch does ("/tmp/door32.sys" and
+  // /T): a lone argument ending in DOOR32.SYS is the path, unless it is the
+  // switch with its colon.
+  bool withColon = isSwitch && current.Length() > 2 && current[2] == ':';
+  if (argumentCount == 1 && !withColon && IsDoor32FileName(current.View())) {
+    Reading(kDoor32Kind, "DOOR32.SYS");
+    ReadDoor32File(current.View());
+    return true;
+  }
+  if (!isSwitch) return false;
+  Reading(kDoor32Kind, "DOOR32.SYS");
+  std::string_view value = SwitchValue();
+  if (IsDoor32FileName(value)) {
+    if (!DoorPathValid(value)) Fail(9);
+    ReadDoor32File(value);
+  } else {
+    ReadDoor32File(DropFilePath(current.View(), "DOOR32.SYS").View());
+  }
+  return true;
+}
+
 void HandleArgument() {
+  if (TakeDoor32()) return;
   if (current.Length() < 2 || current[0] != '/') Fail(2);
   char typed = current[1];
   char letter = UpperCase(typed);
@@ -307,7 +344,14 @@ void SetPortFromComIndex() {
 
 }  // namespace
 
+void DoorInitTakeDoor32(char switchLetter) {
+  door32.taken = true;
+  door32.switchLetter = switchLetter;
+}
+
 void DoorInitReset() {
+  door32 = Door32Setting{};
+  argumentCount = 0;
   DoorInitArgs = DoorInitArguments{};
   current.Clear();
   currentPosition = 0;
@@ -332,6 +376,7 @@ void DoorInit(std::string_view docFileName, std::string_view hallOfFameName,
   dropFileName.Clear();
 
   int count = PcArgCount();
+  argumentCount = count;
   if (count > kMaxArguments) Fail(1);
   for (int i = 1; i <= count; ++i) {
     current = PcArg(i);

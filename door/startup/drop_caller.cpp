@@ -37,7 +37,11 @@ void ReadTextFields(DropCallerFields& fields) {
   // A file grown past any drop file since start-up read it gives nothing.
   std::uint64_t size = 0;
   if (DosFileSize(Lines.file.handle, size) != DosOk || size > kLongestTextDropFile) Lines.failed = true;
-  ParseTextDropCaller(DropFileRead.Kind, CallerLine, nullptr, fields);
+  if (DropFileRead.Kind == kDoor32Kind) {
+    ParseDoor32Caller(CallerLine, nullptr, fields);
+  } else {
+    ParseTextDropCaller(DropFileRead.Kind, CallerLine, nullptr, fields);
+  }
   if (DosTextClose(Lines.file) != DosOk || Lines.failed) fields = DropCallerFields{};
 }
 
@@ -62,7 +66,7 @@ std::string_view FileName(std::string_view path) {
 void ReadDropCallerFields(DropCallerFields& fields) {
   fields = DropCallerFields{};
   if (DropFileRead.Kind == 0) return;
-  if (TextDropLayoutFor(DropFileRead.Kind) != nullptr) {
+  if (DropFileRead.Kind == kDoor32Kind || TextDropLayoutFor(DropFileRead.Kind) != nullptr) {
     ReadTextFields(fields);
   } else {
     ReadRecordFields(fields);

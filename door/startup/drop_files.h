@@ -24,6 +24,12 @@ inline constexpr std::uint64_t kLongestTextDropFile = 1048576;
 void ReadTextDropFile(const TextDropLayout& layout, std::string_view switchText);
 void ReadDropRecord(const DropRecordLayout& layout, std::string_view switchText);
 void ReadFixedDropFile(std::string_view fileName, std::string_view switchText);
+// Reads DOOR32.SYS at the path (core/drop_parse.h): the caller, the
+// allowance, a local caller or the handle's line on COM1.
+void ReadDoor32File(std::string_view path);
+
+// DropFileRead.Kind for DOOR32.SYS, which no switch letter names.
+inline constexpr char kDoor32Kind = '#';
 
 // The drop file's path from the directory in the switch text; ends the
 // process with code 9 when that directory is not usable.

@@ -13,6 +13,8 @@ static DoorTimeOfDay TimeOfDayNow() {
 }
 
 void ApplyTimeAllowance(std::int16_t offered) {
+  DoorSession.OfferedMinutes = offered;
+  DoorSession.OfferedMinutesKnown = true;
   // Two minutes are kept back for the way out; short allowances get 8.
   std::uint16_t minutes = offered < 10 ? 8 : static_cast<std::uint16_t>(offered - 2);
   DoorSession.TimeLimitActive = true;

@@ -29,6 +29,8 @@ struct DoorSessionRecord {
   bool TimeLimitActive = false;     // a time allowance applies
   DoorTimeOfDay StartTime = {0, 0, 0, 0};  // when the allowance was set
   std::uint8_t MaxDoorMinutes = 0;  // /Z: the longest the door may run, minutes
+  std::int16_t OfferedMinutes = 0;  // the minutes the drop file offered, as it wrote them
+  bool OfferedMinutesKnown = false; // a drop file offered minutes
 
   // Link and port.
   bool LocalOnly = true;            // no remote caller; the serial port is not touched

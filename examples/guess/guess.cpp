@@ -7,26 +7,14 @@
 //   guess /N:Jane_Doe         a local test run
 //   guess /S:/srv/bbs/node1   a call, with the DOOR.SYS the BBS wrote
 //
-// The high-score file is the door's own, a Linux file named as written;
-// every operation on it is checked, and a file that cannot be read or saved
-// costs the caller the table, never the game.
-//
-// Several nodes may share the door's folder, each run by a user of its own,
-// and anyone who can write the folder can leave a symbolic link or a FIFO
-// under the table's name. Followed, a link to a file of yours would show it
-// to the caller, or have the caller's name written into it; a FIFO would
-// hold the door before its first prompt. So the table is read only when it
-// is a regular file, opened without following a link or waiting on a FIFO,
-// and saved through a temporary file of a name no one can guess, made
-// afresh, which then takes the table's name.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// The high-score file is shared by every node of the BBS, each perhaps run
+// by a Unix user of its own in one group: quillbox::UpdateFile reads and
+// replaces it under a lock, so that two nodes saving at once both keep
+// their scores, and a node that reads it sees a whole table. Someone else's
+// link or FIFO under its name is neither followed nor waited for. A table
+// that cannot be read or saved costs the caller the table, never the game.
 #include <quillbox/door.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,135 +22,96 @@ namespace {
 
 constexpr const char* kScoreFile = "GUESS.TOP";
 constexpr std::size_t kScoresKept = 5;
-constexpr std::size_t kScoreFileMax = 4096;  // read at most: five scores take far less
 
 struct Score {
   int guesses;
   std::string name;
 };
 
-// GUESS.TOP's text, at most kScoreFileMax bytes of it, or "" when it is not
-// there, cannot be read, or is anything but a regular file. O_NOFOLLOW
-// refuses a link; O_NONBLOCK lets a FIFO open at once, for fstat to turn it
-// away with anything else that is not a regular file; reads then wait as
-// usual.
-std::string ReadScoreFile() {
-  int fd = open(kScoreFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return "";
-  std::string text;
-  struct stat info;
-  int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 &&
-      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
-    char buffer[kScoreFileMax];
-    ssize_t got;
-    while (text.size() < kScoreFileMax && (got = read(fd, buffer, kScoreFileMax - text.size())) != 0) {
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        text.clear();  // a read failed: the table is not to be trusted
-        break;
-      }
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
+// GUESS.TOP: one line a score, the guesses, a blank and the name, fewest
+// first; then "games N", the games won here so far.
+struct Table {
+  std::vector<Score> scores;
+  long games = 0;
+};
+
+// A number of digits alone, at most 9 of them; -1 otherwise.
+long NumberFrom(const std::string& text) {
+  if (text.empty() || text.size() > 9) return -1;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
   }
-  (void)close(fd);  // read only: nothing is lost if closing fails
-  return text;
+  return value;
 }
 
-// GUESS.TOP: one line a score, the guesses, a blank and the name, fewest
-// first. A missing or unreadable file is an empty table.
-std::vector<Score> LoadScores() {
-  std::vector<Score> scores;
-  std::string text = ReadScoreFile();
+Table TableFrom(const std::string& text) {
+  Table table;
   std::size_t start = 0;
-  while (scores.size() < kScoresKept && start < text.size()) {
+  while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     start = end + 1;
     std::size_t blank = line.find(' ');
     if (blank == std::string::npos || blank == 0) continue;
-    int guesses = 0;
-    for (std::size_t i = 0; i < blank; ++i) {
-      if (line[i] < '0' || line[i] > '9' || guesses > 1000) {
-        guesses = 0;
-        break;
-      }
-      guesses = guesses * 10 + (line[i] - '0');
+    long number = NumberFrom(line.substr(0, blank));
+    if (line.compare(0, blank, "games") == 0) {
+      long games = NumberFrom(line.substr(blank + 1));
+      if (games >= 0) table.games = games;
+    } else if (number > 0 && number <= 1000 && table.scores.size() < kScoresKept) {
+      table.scores.push_back({static_cast<int>(number), line.substr(blank + 1)});
     }
-    if (guesses > 0) scores.push_back({guesses, line.substr(blank + 1)});
   }
-  return scores;
+  return table;
 }
 
-// A new file of a random name, GUESS-<16 hex digits>.TMP, made for this
-// save alone: O_EXCL fails on any name that is already there, a link
-// included, and then another name is drawn. -1 when none could be made.
-int CreateTempFile(std::string& name) {
-  for (int tries = 0; tries < 100; ++tries) {
-    unsigned char random[8];
-    if (getentropy(random, sizeof random) != 0) return -1;
-    char text[32];
-    std::snprintf(text, sizeof text, "GUESS-%02X%02X%02X%02X%02X%02X%02X%02X.TMP", random[0], random[1],
-                  random[2], random[3], random[4], random[5], random[6], random[7]);
-    int fd = open(text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      name = text;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
-}
-
-// All of text, or false.
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t put = write(fd, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-// Written whole to a temporary file, which then takes the table's place
-// (rename replaces whatever has the name, a link or a FIFO too, never what
-// a link points at): a failure leaves the old table as it was.
-bool SaveScores(const std::vector<Score>& scores) {
+std::string TextOf(const Table& table) {
   std::string text;
-  for (const Score& s : scores) text += std::to_string(s.guesses) + ' ' + s.name + '\n';
-  std::string temp;
-  int fd = CreateTempFile(temp);
-  if (fd < 0) return false;
-  bool written = WriteAll(fd, text) && fsync(fd) == 0;
-  if (close(fd) != 0) written = false;
-  if (!written || rename(temp.c_str(), kScoreFile) != 0) {
-    (void)unlink(temp.c_str());  // the file this save made; nothing more to do if it stays
-    return false;
-  }
-  return true;
+  for (const Score& s : table.scores) text += std::to_string(s.guesses) + ' ' + s.name + '\n';
+  return text + "games " + std::to_string(table.games) + '\n';
 }
 
-// The table with this game in its place; true when it made the table.
-bool AddScore(std::vector<Score>& scores, int guesses, const std::string& name) {
-  std::size_t at = 0;
-  while (at < scores.size() && scores[at].guesses <= guesses) ++at;
-  if (at >= kScoresKept) return false;
-  scores.insert(scores.begin() + static_cast<long>(at), Score{guesses, name});
-  if (scores.size() > kScoresKept) scores.pop_back();
-  return true;
+// The table as it stands; empty when it cannot be read.
+Table LoadTable() {
+  Table table;
+  quillbox::UpdateFile(kScoreFile, [&table](std::string& bytes) {
+    table = TableFrom(bytes);
+    return false;  // only a look: the file stays as it is
+  });
+  return table;
 }
 
-void ShowScores(const std::vector<Score>& scores) {
+// One more game won, and the score in its place when it makes the table.
+// The table as saved into `table`; false when it could not be saved.
+bool SaveGame(Table& table, int guesses, const std::string& name) {
+  return quillbox::UpdateFile(kScoreFile, [&](std::string& bytes) {
+    table = TableFrom(bytes);
+    ++table.games;
+    std::size_t at = 0;
+    while (at < table.scores.size() && table.scores[at].guesses <= guesses) ++at;
+    if (at < kScoresKept) {
+      table.scores.insert(table.scores.begin() + static_cast<long>(at), Score{guesses, name});
+      if (table.scores.size() > kScoresKept) table.scores.pop_back();
+    }
+    bytes = TextOf(table);
+  });
+}
+
+void ShowScores(const Table& table) {
   quillbox::SetColor(quillbox::Color::Yellow);
   quillbox::WriteLine("Fewest guesses:");
   quillbox::ResetColor();
-  if (scores.empty()) quillbox::WriteLine("  (nobody yet)");
-  for (const Score& s : scores) {
+  if (table.scores.empty()) quillbox::WriteLine("  (nobody yet)");
+  for (const Score& s : table.scores) {
     std::string guesses = std::to_string(s.guesses);
-    quillbox::WriteLine("  " + std::string(3 - guesses.size(), ' ') + guesses + "  " + s.name);
+    if (guesses.size() < 3) guesses.insert(0, 3 - guesses.size(), ' ');
+    quillbox::WriteLine("  " + guesses + "  " + s.name);
+  }
+  if (table.games > 0) {
+    quillbox::WriteLine("  " + std::to_string(table.games) + (table.games == 1 ? " game" : " games") +
+                        " won here so far.");
   }
 }
 
@@ -231,7 +180,7 @@ int main(int argc, char** argv) {
   quillbox::WriteLine();
   quillbox::WriteLine();
   quillbox::WriteLine("Welcome, " + caller.name + "! I am thinking of a number from 1 to 100.");
-  ShowScores(LoadScores());
+  ShowScores(LoadTable());
 
   for (;;) {
     quillbox::WriteLine();
@@ -240,11 +189,9 @@ int main(int argc, char** argv) {
       quillbox::SetColor(quillbox::Color::LightGreen);
       quillbox::WriteLine("Right! You took " + std::to_string(guesses) + (guesses == 1 ? " guess." : " guesses."));
       quillbox::ResetColor();
-      std::vector<Score> scores = LoadScores();
-      if (AddScore(scores, guesses, caller.name)) {
-        if (!SaveScores(scores)) quillbox::WriteLine("(The high-score table could not be saved.)");
-      }
-      ShowScores(scores);
+      Table table;
+      if (!SaveGame(table, guesses, caller.name)) quillbox::WriteLine("(The high-score table could not be saved.)");
+      ShowScores(table);
     }
     quillbox::Write("Play again? [Y/n] ");
     std::uint8_t key = quillbox::ReadByte();

@@ -340,6 +340,20 @@ DosError LinuxFileCreateLike(const char* path, const char* like, int& handle) {
   return DosOk;
 }
 
+// The folder part of a path ("." for a bare name), cap bytes with the NUL.
+bool FolderOfPath(const char* path, char* folder, std::size_t cap) {
+  const char* slash = std::strrchr(path, '/');
+  std::size_t length = slash == nullptr ? 0 : (slash == path ? 1 : static_cast<std::size_t>(slash - path));
+  if (length + 2 > cap) return false;
+  if (length == 0) {
+    std::strcpy(folder, ".");
+  } else {
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+  }
+  return true;
+}
+
 // Where the name leads: the file at the end of its chain of links, or the
 // first link in it that is not followed (which stands for itself).
 DosError LinuxFileFollowLinks(const char* path, char* target, std::size_t cap) {
@@ -445,6 +459,18 @@ DosError LinuxFileCommit(int handle) {
   return DosOk;
 }
 
+DosError LinuxFolderCommit(const char* path) {
+  char folderPath[4096];
+  if (!FolderOfPath(path, folderPath, sizeof folderPath)) return FromErrno(ENAMETOOLONG);
+  int fd = ::open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno);
+  int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);  // read only: nothing is lost if closing fails
+  // Some file systems take no fsync of a folder; their names are as safe as they get.
+  if (error != 0 && error != EINVAL && error != EROFS) return FromErrno(error);
+  return DosOk;
+}
+
 // Never waits (F_SETLK): the PC's service waits, a tick at a time, so that
 // its wait has a bound and signals are taken in.
 DosError LinuxFileLock(int handle, std::uint64_t start, std::uint64_t length, bool lock) {
@@ -520,6 +546,7 @@ void LinuxFilesInstall(HostTable& host) {
   host.fileSize = LinuxFileSize;
   host.fileTruncateHere = LinuxFileTruncateHere;
   host.fileCommit = LinuxFileCommit;
+  host.folderCommit = LinuxFolderCommit;
   host.fileLock = LinuxFileLock;
   host.fileClose = LinuxFileClose;
   host.fileErase = LinuxFileErase;

@@ -141,6 +141,9 @@ struct HostTable {
   DosError (*fileSize)(int handle, std::uint64_t& size);
   DosError (*fileTruncateHere)(int handle);
   DosError (*fileCommit)(int handle);
+  // Forces the folder that holds path to the disk (its names: a new file, a
+  // rename).
+  DosError (*folderCommit)(const char* path);
   // Takes (lock) or gives up a write lock on bytes start to start+length-1
   // (length 0: to any end), at once: DosLockViolation, never a wait, while
   // another process holds any of them; DosInvalidFunction where the file
@@ -160,6 +163,10 @@ struct HostTable {
   DosError (*nameTooLong)();
 
   // The caller's lines, one behind each COM port (com 0-3 for COM1-COM4).
+  // The device behind COM com+1 when DOOR_COMn names none, in DOOR_COMn's
+  // forms ("telnet:fd:5"): a drop file's own word for where the caller is;
+  // "" gives the default back. Applies to the next lineOpen.
+  void (*lineSetDefault)(int com, const char* device);
   // Opens the line; on failure `reason` says why. `device` is set either
   // way to the host device's name, for reports.
   bool (*lineOpen)(int com, Text79& device, Text79& reason);

@@ -615,6 +615,7 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.monotonicNanos = LinuxMonotonicNanos;
   Host.localTime = LinuxLocalTime;
   Host.unpredictable = LinuxUnpredictable;
+  Host.systemLog = LinuxSystemLog;
   Host.consoleWrite = LinuxConsoleWrite;
   Host.consoleRead = LinuxConsoleRead;
   Host.consoleIsTerminal = LinuxConsoleIsTerminal;
@@ -631,7 +632,6 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.exit = LinuxExit;
   Host.restoreTerminals = LinuxRestoreTerminals;
   Host.fatalReport = LinuxFatalReport;
-  Host.systemLog = LinuxSystemLog;
   Host.reportAside = LinuxReportAside;
   LinuxFilesInstall(Host);
   LinuxLinesInstall(Host);

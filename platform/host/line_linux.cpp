@@ -12,6 +12,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +44,14 @@ void ResetLine(LinuxLine& line) {
   line.readerWatch = -1;
 }
 
+// The devices a drop file named (lineSetDefault), below DOOR_COMn.
+char lineDefaults[4][32] = {};
+
+void LineSetDefault(int com, const char* device) {
+  if (com < 0 || com > 3) return;
+  std::snprintf(lineDefaults[com], sizeof lineDefaults[com], "%s", device);
+}
+
 // The host device behind COM n+1, as DOOR_COMn names it.
 const char* LineName(int com) {
   static char fallback[] = "/dev/ttyS0";
@@ -50,6 +59,7 @@ const char* LineName(int com) {
   variable[8] = static_cast<char>('1' + com);
   const char* name = std::getenv(variable);
   if (name != nullptr && name[0] != '\0') return name;
+  if (lineDefaults[com][0] != '\0') return lineDefaults[com];
   fallback[9] = static_cast<char>('0' + com);
   return fallback;
 }
@@ -606,6 +616,7 @@ void LinuxLinesRestoreModes() {
 
 void LinuxLinesInstall(HostTable& host) {
   for (LinuxLine& line : LinuxLines) ResetLine(line);
+  host.lineSetDefault = LineSetDefault;
   host.lineOpen = LineOpen;
   host.lineRead = LineRead;
   host.lineWrite = LineWrite;

@@ -100,6 +100,8 @@ const Case kCases[] = {
     {"Ctrl-Right", "\x1b[1;5C", "7400"},
     {"Alt-Up", "\x1b[1;3A", "9800"},
     {"Ctrl-PgUp", "\x1b[5;5~", "8400"},
+    {"Ctrl-PgDn", "\x1b[6;5~", "7600"},
+    {"Alt-PgDn", "\x1b[6;3~", "A100"},
     {"Shift-Tab", "\x1b[Z", "0F00"},
     {"keypad 7, application mode", "\x1bOw", "4737"},
     {"keypad Enter, application mode", "\x1bOM", "1C0D"},

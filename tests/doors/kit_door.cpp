@@ -4,6 +4,8 @@
 // and a sysop do.
 #include <quillbox/door.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -69,10 +71,76 @@ void ShowRandom(const std::string& how) {
   quillbox::WriteLine("random: " + numbers);
 }
 
+// The terminal's answers, then every key the caller types named ("key
+// 4800") until a q.
+void ShowProbe() {
+  quillbox::TerminalInfo info = quillbox::ProbeTerminal(300);
+  quillbox::WriteLine("ansi=" + std::to_string(info.ansi ? 1 : 0) + " columns=" + std::to_string(info.columns) +
+                      " rows=" + std::to_string(info.rows));
+  for (;;) {
+    int key = quillbox::ReadKey();
+    char text[16];
+    std::snprintf(text, sizeof text, "key %04X", key);
+    quillbox::WriteLine(text);
+    if (key == 'q') break;
+  }
+}
+
+// Texts that would move onto the sysop's status line: a stored line's
+// cursor placement, a long cursor down, the door's own cursor move, a
+// placement split between two texts.
+void ShowStatusLine() {
+  quillbox::KeepStatusLine(true);
+  quillbox::WriteLine("\x1b[25;1HEVIL");
+  quillbox::Write("\x1b[99B");
+  quillbox::WriteLine("DOWN");
+  quillbox::MoveCursor(1, 25);
+  quillbox::WriteLine("MOVED");
+  // A placement split between two texts.
+  quillbox::Write("\x1b[25");
+  quillbox::WriteLine(";1HSPLIT");
+  // The sysop's side alone is kept off it too.
+  quillbox::WriteSysop("\x1b[25;1HASIDE\r\n");
+}
+
+// What the command line and the drop file gave beside the caller.
+void ShowFields() {
+  std::string positions;
+  for (char c : std::string(quillbox::kFreeSwitchLetters) + std::string(quillbox::kFreeSwitchMarks)) {
+    int at = quillbox::ExtraSwitchPosition(c);
+    if (at > 0) positions += std::string(1, c) + std::to_string(at);
+  }
+  quillbox::WriteLine("offered=" + std::to_string(quillbox::OfferedMinutes()) + "|left=" +
+                      std::to_string(quillbox::MinutesLeft()) + "|fame=" + std::string(quillbox::HallOfFamePath()) +
+                      "|limit=" + std::to_string(quillbox::HallOfFameLimit()) + "|switches=" + positions);
+}
+
+// A door that ends without End: from main, or through exit, with the
+// status line's scroll region set on the sysop's screen.
+int EndWithout(const std::string& how) {
+  quillbox::OnGoodbye(Goodbye);
+  quillbox::KeepStatusLine(true);
+  quillbox::WriteLine("leaving by " + how);
+  if (how == "exit") std::exit(0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  quillbox::Start(argc, argv, {"KITDOOR", "1.0", "KITDOOR.DOC", "KITDOOR.ERR", "", "+"});
+  // The door's slips before Start, or in a second Start.
+  std::string first = argc > 1 ? argv[1] : "";
+  if (first == "/+early") quillbox::WriteLine("before Start");
+  if (first == "/+earlyread") quillbox::ReadKey();
+  if (first == "/+earlyupdate") quillbox::UpdateFile("EARLY.DAT", [](std::string& bytes) { bytes += "x"; });
+  if (first == "/+earlylog") quillbox::Log("before Start");
+  // Every switch character the kit leaves free is the door's.
+  static const std::string free = std::string(quillbox::kFreeSwitchMarks) + std::string(quillbox::kFreeSwitchLetters);
+  quillbox::Start(argc, argv, {"KITDOOR", "1.0", "KITDOOR.DOC", "KITDOOR.ERR", "FAME.DAT", free});
+  if (first == "/+twice") {
+    quillbox::OnGoodbye(Goodbye);
+    quillbox::Start(argc, argv, {"KITDOOR", "1.0", "KITDOOR.DOC", "KITDOOR.ERR", "", "+"});
+  }
   int at = quillbox::ExtraSwitchPosition('+');
   std::string show = at > 0 ? std::string(quillbox::Argument(at).substr(2)) : "";
 
@@ -86,6 +154,19 @@ int main(int argc, char** argv) {
     ShowPaging();
   } else if (show.rfind("random", 0) == 0) {
     ShowRandom(show.substr(6));
+  } else if (show == "fields") {
+    ShowFields();
+  } else if (show == "probe") {
+    ShowProbe();
+  } else if (show == "status") {
+    ShowStatusLine();
+  } else if (show == "return" || show == "exit") {
+    return EndWithout(show);
+  } else if (show == "lines") {
+    // Line ends as a door may write them: LF alone, CR LF, a CR at the
+    // end of one text and the LF at the start of the next.
+    quillbox::Write("one\ntwo\r\nthree\r");
+    quillbox::Write("\nfour\n\nfive\n");
   } else if (show == "goodbye") {
     quillbox::OnGoodbye(Goodbye);
     quillbox::WriteLine("waiting");

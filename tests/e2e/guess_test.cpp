@@ -94,7 +94,7 @@ TEST_P(GuessDoor, ACallerPlaysAndMakesTheHighScoreTable) {
   int guesses = PlayByHalving(OnLine(caller, door.Pid(), Enter()));
   ASSERT_GT(guesses, 0) << caller.Received();
   ASSERT_TRUE(caller.WaitFor(kAgain)) << caller.Received();
-  EXPECT_EQ(folder.Read("GUESS.TOP"), std::to_string(guesses) + " JANE DOE\n");
+  EXPECT_EQ(folder.Read("GUESS.TOP"), std::to_string(guesses) + " JANE DOE\ngames 1\n");
   EXPECT_NE(caller.Received().find(std::string(guesses < 10 ? "    " : "   ") + std::to_string(guesses) +
                                    "  JANE DOE\r\n"),
             std::string::npos);
@@ -159,12 +159,15 @@ TEST(GuessDoorLocal, ATableThatCannotBeSavedCostsTheTableNotTheGame) {
   door.Type("n");
   EXPECT_EQ(door.Wait(), 0);
   EXPECT_TRUE(folder.Exists("GUESS.TOP/blocker"));
-  EXPECT_EQ(folder.Files(), std::vector<std::string>{"GUESS.TOP"});  // the save's own file is gone
+  // The save's own file is gone; the lock file stays for the next save.
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"GUESS.TOP", "GUESS.TOP.LCK"}));
 }
 
 // What another user of a shared folder can leave where the table goes: a
 // link to a file of the door's user outside the folder, as the table or as
-// the name the table was once saved through, or a FIFO as the table.
+// a name a save might once have used, or a FIFO as the table. A link is
+// another user's only when root can give it one (lchown); the door's own
+// links are followed, as the sysop's are.
 TEST(GuessDoorLocal, APlantedLinkOrFifoIsNeitherFollowedNorWaitedFor) {
   struct {
     const char* name;
@@ -177,6 +180,7 @@ TEST(GuessDoorLocal, APlantedLinkOrFifoIsNeitherFollowedNorWaitedFor) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!c.fifo && geteuid() != 0) continue;  // no link of another user can be made
     TempFolder outside;
     outside.Write(".profile", "1 A SECRET\n");  // a score line, were it read as the table
     TempFolder folder;
@@ -185,6 +189,7 @@ TEST(GuessDoorLocal, APlantedLinkOrFifoIsNeitherFollowedNorWaitedFor) {
       ASSERT_EQ(mkfifo(planted.c_str(), 0666), 0);
     } else {
       ASSERT_EQ(symlink((outside.path() + "/.profile").c_str(), planted.c_str()), 0);
+      ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);  // nobody's
     }
     PtySession door({folder.path(), {"/N:Jane_Doe"}, {}, false, GUESS_BINARY});
     ASSERT_TRUE(door.WaitFor(kPrompt)) << door.Screen();
@@ -196,13 +201,19 @@ TEST(GuessDoorLocal, APlantedLinkOrFifoIsNeitherFollowedNorWaitedFor) {
     EXPECT_EQ(door.Wait(), 0);
     EXPECT_EQ(door.Screen().find("A SECRET"), std::string::npos) << door.Screen();
     EXPECT_EQ(outside.Read(".profile"), "1 A SECRET\n");
-    // The table is a file of its own; nothing else of the door's is left.
     struct stat table {};
     ASSERT_EQ(lstat((folder.path() + "/GUESS.TOP").c_str(), &table), 0);
-    EXPECT_TRUE(S_ISREG(table.st_mode));
-    EXPECT_EQ(folder.Read("GUESS.TOP"), std::to_string(guesses) + " Jane Doe\n");
+    if (c.fifo) {
+      // Not a file: it is not read, and the table is not saved over it.
+      EXPECT_TRUE(S_ISFIFO(table.st_mode));
+      EXPECT_NE(door.Screen().find("(The high-score table could not be saved.)"), std::string::npos);
+    } else {
+      // The table is a file of its own in the link's place.
+      EXPECT_TRUE(S_ISREG(table.st_mode));
+      EXPECT_EQ(folder.Read("GUESS.TOP"), std::to_string(guesses) + " Jane Doe\ngames 1\n");
+    }
     for (const std::string& name : folder.Files()) {
-      EXPECT_TRUE(name == "GUESS.TOP" || name == c.planted) << name;
+      EXPECT_TRUE(name == "GUESS.TOP" || name == "GUESS.TOP.LCK" || name == c.planted) << name;
     }
   }
 }

@@ -123,6 +123,14 @@ const KeyCase kTerminalKeys[] = {
     {"VT220 Remove", "\x1b[3~", quillbox::KeyDelete},
     {"VT220 Next Screen", "\x1b[6~", quillbox::KeyPageDown},
     {"VT220 F10", "\x1b[21~", quillbox::KeyF10},
+    {"xterm Shift-F1", "\x1b[1;2P", quillbox::KeyShiftF1},
+    {"xterm Ctrl-F5", "\x1b[15;5~", quillbox::KeyCtrlF5},
+    {"xterm Alt-F12", "\x1b[24;3~", quillbox::KeyAltF12},
+    {"xterm Ctrl-Up", "\x1b[1;5A", quillbox::KeyCtrlUp},
+    {"xterm Alt-PgDn", "\x1b[6;3~", quillbox::KeyAltPageDown},
+    {"xterm Ctrl-Delete", "\x1b[3;5~", quillbox::KeyCtrlDelete},
+    {"Linux console Shift-F3", "\x1b[25~", quillbox::KeyShiftF3},
+    {"xterm Shift-Tab", "\x1b[Z", quillbox::KeyShiftTab},
 };
 
 // kit_input_door on the caller's line, given the keys one at a time: each

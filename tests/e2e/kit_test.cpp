@@ -254,8 +254,8 @@ TEST(Random, TheSameInEveryRunUntilSeeded) {
   std::string seeded = RandomRun("seeded");
   EXPECT_EQ(seeded, RandomRun("seeded"));
   EXPECT_NE(seeded, fixed);
-  // Seeded from the clock, two runs differ (five numbers below 1000 alike
-  // by chance: one in 10^15).
+  // Seeded from the host's random source, two runs differ (five numbers
+  // below 1000 alike by chance: one in 10^15).
   EXPECT_NE(RandomRun("clock"), RandomRun("clock"));
 }
 

@@ -41,8 +41,8 @@ void PtySession::CloseTerminal() {
 
 void PtySession::Drain(int timeoutMs) { ReadInto(master_, screen_, timeoutMs); }
 
-bool PtySession::WaitFor(const std::string& text, int timeoutMs) {
-  return ReadUntil(screen_, text, 0, timeoutMs, [this](int ms) { Drain(ms); });
+bool PtySession::WaitFor(const std::string& text, int timeoutMs, std::size_t from) {
+  return ReadUntil(screen_, text, from, timeoutMs, [this](int ms) { Drain(ms); });
 }
 
 int PtySession::Wait(int timeoutMs) {

@@ -24,8 +24,9 @@ class PtySession {
   // The sysop closes the terminal (its master): the terminal hangs up, and
   // the door, its session leader, gets the kernel's SIGHUP.
   void CloseTerminal();
-  // Reads until the screen output holds `text` (true) or timeoutMs passes.
-  bool WaitFor(const std::string& text, int timeoutMs = 5000);
+  // Reads until the screen output holds `text` at or after `from` (true) or
+  // timeoutMs passes.
+  bool WaitFor(const std::string& text, int timeoutMs = 5000, std::size_t from = 0);
   // Waits for the process to end; returns its exit code, or -1 on a
   // signal or when it is still running after timeoutMs (it is then killed).
   int Wait(int timeoutMs = 5000);

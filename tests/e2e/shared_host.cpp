@@ -91,20 +91,21 @@ bool BecomeNode(int node) {
   return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 && setresuid(user, user, user) == 0;
 }
 
-SharedFolder::SharedFolder(bool forNodes) {
+SharedFolder::SharedFolder(bool forNodes, const std::string& program) {
   char pattern[] = "/tmp/quillbox-shared-XXXXXX";
   const char* made = mkdtemp(pattern);
   if (made == nullptr) std::abort();
   top_ = made;
   path_ = top_ + "/door";
-  program_ = QUILLBOX_BINARY;
+  std::string built = program.empty() ? std::string(QUILLBOX_BINARY) : program;
+  program_ = built;
   if (mkdir(path_.c_str(), 0755) != 0) std::abort();
   if (!forNodes) return;
   // The top stays root's: the nodes may pass through it, not write in it.
   if (chmod(top_.c_str(), 0755) != 0) std::abort();
   if (chown(path_.c_str(), 0, NodeGroupId()) != 0 || chmod(path_.c_str(), 02775) != 0) std::abort();
-  program_ = top_ + "/quillbox";
-  std::filesystem::copy_file(QUILLBOX_BINARY, program_);
+  program_ = top_ + "/" + std::filesystem::path(built).filename().string();
+  std::filesystem::copy_file(built, program_);
   if (chmod(program_.c_str(), 0755) != 0) std::abort();
 }
 

@@ -31,8 +31,9 @@ class SharedFolder {
  public:
   // forNodes: the folder belongs to the node group, setgid, mode 2775 (as
   // a sysop shares a door folder), and the program is a copy that every
-  // user may run wherever the build lies.
-  explicit SharedFolder(bool forNodes = false);
+  // user may run wherever the build lies. program: the door to run, when
+  // it is not build/quillbox.
+  explicit SharedFolder(bool forNodes = false, const std::string& program = "");
   ~SharedFolder();
   SharedFolder(const SharedFolder&) = delete;
   SharedFolder& operator=(const SharedFolder&) = delete;

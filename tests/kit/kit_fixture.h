@@ -26,6 +26,7 @@ class KitTest : public ::testing::Test {
   void SetUp() override {
     TestHostInstall();
     quillbox::KitInputReset();
+    quillbox::KitAssumeStarted();
     DoorEnding = DoorEndUnknown;
   }
 

@@ -236,4 +236,24 @@ TEST(OneLiners, ACallerWithoutAnsiGetsNoEscapeByte) {
   EXPECT_EQ(visit.folder.Read("ONELINER.DAT"), SeededWall() + "JANE DOE\t|10Hello |17there\n");
 }
 
+// The wall keeps its newest 2000 one-liners: the oldest goes as a new one
+// comes, and a last line a hand edit left without its end stays, ended.
+TEST(OneLiners, TheWallKeepsItsNewestTwoThousand) {
+  TempFolder folder;
+  std::string wall;
+  for (int n = 1; n < 2000; ++n) wall += "Ann\tline " + std::to_string(n) + "\n";
+  folder.Write("ONELINER.DAT", wall + "Zed\tno end");
+  CallerLine caller(CallerLine::Socket);
+  PtySession door({folder.path(), {"/C:1", "/N:Jane_Doe"}, {caller.DoorEnv()}, false, ONELINERS_BINARY});
+  caller.DoorStarted();
+  ASSERT_TRUE(caller.WaitFor(kPrompt)) << caller.Received();
+  EXPECT_NE(caller.Received().find("no end"), std::string::npos) << caller.Received();
+  std::size_t from = caller.Received().size();
+  caller.Send("the newest\r");
+  ASSERT_TRUE(caller.WaitFor(kPrompt, 5000, from));
+  caller.Send("\r");
+  EXPECT_EQ(door.Wait(), 0);
+  EXPECT_EQ(folder.Read("ONELINER.DAT"), wall.substr(wall.find('\n') + 1) + "Zed\tno end\nJane Doe\tthe newest\n");
+}
+
 }  // namespace

@@ -236,6 +236,20 @@ TEST(OneLiners, ACallerWithoutAnsiGetsNoEscapeByte) {
   EXPECT_EQ(visit.folder.Read("ONELINER.DAT"), SeededWall() + "JANE DOE\t|10Hello |17there\n");
 }
 
+// A visit that ends another way is logged too, with the way it ended.
+TEST(OneLiners, ACallerWhoHangsUpIsLogged) {
+  Visit visit(true);
+  ASSERT_TRUE(visit.caller.WaitFor(kPrompt)) << visit.caller.Received();
+  std::size_t from = visit.caller.Received().size();
+  visit.caller.Send("first\r");
+  ASSERT_TRUE(visit.caller.WaitFor(kPrompt, 5000, from));
+  visit.caller.HangUp();
+  EXPECT_EQ(visit.door.Wait(), 0);
+  std::string log = visit.folder.Read("ONELINER.LOG");
+  EXPECT_NE(log.find(" ONELINER node 0: JANE DOE added 1 one-liner (hung up)\r\n"), std::string::npos) << log;
+  EXPECT_EQ(Occurrences(log, "\r\n"), 1u) << log;
+}
+
 // The wall keeps its newest 2000 one-liners: the oldest goes as a new one
 // comes, and a last line a hand edit left without its end stays, ended.
 TEST(OneLiners, TheWallKeepsItsNewestTwoThousand) {

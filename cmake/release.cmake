@@ -122,5 +122,5 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quillbox.pc DESTINATION ${QUILLBOX_PKG
 quillbox_manual_page(3 development)
 set(QUILLBOX_DEV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillbox-dev)
 install(FILES docs/writing-a-door.md DESTINATION ${QUILLBOX_DEV_DOCDIR} COMPONENT development)
-install(DIRECTORY examples/greeter examples/guess DESTINATION ${QUILLBOX_DEV_DOCDIR}/examples
+install(DIRECTORY examples/greeter examples/guess examples/oneliners DESTINATION ${QUILLBOX_DEV_DOCDIR}/examples
   COMPONENT development)

@@ -459,6 +459,13 @@ bool PortsLineOpen() {
   return false;
 }
 
+bool PortsCarrierPolled() {
+  for (int i = 0; i < kComCount; ++i) {
+    if (com[i].open && Host.lineCarrierPolled(i)) return true;
+  }
+  return false;
+}
+
 void PortsReset() {
   for (auto& v : vectors) v = nullptr;
   interruptsEnabled = true;

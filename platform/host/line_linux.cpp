@@ -432,6 +432,9 @@ int LineWrite(int com, const std::uint8_t* bytes, std::size_t count) {
   return HostWriteHungUp;
 }
 
+// TIOCMGET answers on a modem line only; poll() says nothing of its DCD.
+bool LineCarrierPolled(int com) { return LinuxLines[com].kind == LinuxLineModem && !LinuxLines[com].hungUp; }
+
 std::uint8_t LineModemStatus(int com) {
   LinuxLine& line = LinuxLines[com];
   if (!Usable(line)) return 0;
@@ -586,6 +589,7 @@ void LinuxLinesInstall(HostTable& host) {
   host.lineRead = LineRead;
   host.lineWrite = LineWrite;
   host.lineModemStatus = LineModemStatus;
+  host.lineCarrierPolled = LineCarrierPolled;
   host.lineModemControl = LineModemControl;
   host.lineDrain = LineDrain;
   host.lineClose = LineClose;

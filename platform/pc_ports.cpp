@@ -71,8 +71,10 @@ constexpr std::uint8_t kMcrDtr = 0x01;
 constexpr std::uint8_t kMcrLines = 0x03;  // DTR, RTS: what the host line sees
 constexpr std::uint8_t kMcrOut2 = 0x08;
 
+// The big buffers come last, the UART's queue at the end of `uart` and the
+// input after it, so that a port's own fields and its registers share a
+// page and a port that is never used touches no page of its buffers.
 struct ComPort {
-  Uart8250 uart;
   int irq;               // the interrupt line the UART raises, 0-15
   bool openTried;        // the install writes came; never opened twice
   bool open;             // the host line is open
@@ -85,9 +87,10 @@ struct ComPort {
   std::uint8_t hostLines;  // DTR/RTS as last given to the host; FFh: not yet
   const volatile std::int16_t* ringCount;  // the driver's receive buffer: bytes held,
   std::int16_t ringSize;                   // and how many it holds; nullptr: none named
-  std::uint8_t input[kInputSize];  // bytes read from the host, not yet in RBR
-  std::size_t inputHead;
-  std::size_t inputCount;
+  std::size_t inputHead;   // in input: the next byte for RBR
+  std::size_t inputCount;  // bytes read from the host, not yet in RBR
+  Uart8250 uart;
+  std::uint8_t input[kInputSize];
 };
 
 ComPort com[kComCount];
@@ -473,9 +476,21 @@ void PortsReset() {
   PicReset(slave, 0x70, 0xFF);
   lastHookedIrq = -1;
   for (int i = 0; i < kComCount; ++i) {
-    com[i] = ComPort{};
-    com[i].irq = kComIrq[i];
-    UartReset(com[i].uart);
+    // Every field but the buffers, which hold bytes only up to their counts.
+    ComPort& c = com[i];
+    c.irq = kComIrq[i];
+    c.openTried = false;
+    c.open = false;
+    c.inputEnded = false;
+    c.outputEnded = false;
+    c.outputBlocked = false;
+    c.blockedTick = 0;
+    c.hostLines = 0;
+    c.ringCount = nullptr;
+    c.ringSize = 0;
+    c.inputHead = 0;
+    c.inputCount = 0;
+    UartReset(c.uart);
   }
 }
 

@@ -36,11 +36,29 @@ std::size_t Piece(const LinuxLine& line, std::size_t count) {
   return line.unixStream && count > kUnixSocketPiece ? kUnixSocketPiece : count;
 }
 
+// Every field but the telnet layer's, which TelnetStart sets up for a
+// telnet line: the pages of a line that is no telnet's stay untouched.
 void ResetLine(LinuxLine& line) {
-  line = LinuxLine{};
+  line.kind = LinuxLineNone;
+  line.stdio = false;
+  line.telnet = false;
   line.fd = -1;
   line.outFd = -1;
+  line.hungUp = false;
+  line.controlling = false;
   line.readerWatch = -1;
+  line.readerBehind = false;
+  line.termiosSaved = false;
+  line.original = termios{};
+  line.flagsSaved = false;
+  line.originalFlags = 0;
+  line.outFlagsSaved = false;
+  line.originalOutFlags = 0;
+  line.unixStream = false;
+  line.noDelaySaved = false;
+  line.originalNoDelay = 0;
+  line.telnetOutCount = 0;
+  line.telnetOutFull = false;
 }
 
 // The host device behind COM n+1, as DOOR_COMn names it.

@@ -55,6 +55,9 @@ struct HostTable {
   // work out; false when the host has none. Not the PC's pseudo-random
   // generator, which starts from the same seed on every run.
   bool (*unpredictable)(std::uint32_t& value);
+  // The process's ID, which no other live process of the host's PID
+  // namespace has.
+  std::uint32_t (*processNumber)();
 
   // Writes all bytes (code page 437 with the door's ANSI sequences) to the
   // local screen, waiting for a screen slow to take them; false on failure,

@@ -88,6 +88,8 @@ bool LinuxUnpredictable(std::uint32_t& value) {
   return got == static_cast<ssize_t>(sizeof value);
 }
 
+std::uint32_t LinuxProcessNumber() { return static_cast<std::uint32_t>(getpid()); }
+
 void LinuxLocalTime(HostDateTime& now) {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
@@ -571,6 +573,7 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.monotonicNanos = LinuxMonotonicNanos;
   Host.localTime = LinuxLocalTime;
   Host.unpredictable = LinuxUnpredictable;
+  Host.processNumber = LinuxProcessNumber;
   Host.consoleWrite = LinuxConsoleWrite;
   Host.consoleRead = LinuxConsoleRead;
   Host.consoleIsTerminal = LinuxConsoleIsTerminal;

@@ -36,6 +36,8 @@ bool TestUnpredictable(std::uint32_t& value) {
   return true;
 }
 
+std::uint32_t TestProcessNumber() { return TestHost.processNumber; }
+
 void TestLocalTime(HostDateTime& now) {
   now = HostDateTime{TestHost.year, TestHost.month, TestHost.day, TestHost.hour,
                      TestHost.minute, TestHost.second, 0};
@@ -141,6 +143,7 @@ void TestHostInstall() {
   Host.monotonicNanos = TestNanos;
   Host.localTime = TestLocalTime;
   Host.unpredictable = TestUnpredictable;
+  Host.processNumber = TestProcessNumber;
   Host.consoleWrite = TestConsoleWrite;
   Host.fatalReport = TestConsoleWrite;
   Host.consoleRead = TestConsoleRead;

@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-LinuxLine LinuxLines[4];
+// Brace-initialised, so that the compiler fills it at build time: with a
+// constructor left to run at start-up, it would write every line's pages.
+LinuxLine LinuxLines[4] = {};
 bool LinuxStdinClosed = false;
 bool LinuxStdoutClosed = false;
 
@@ -601,8 +603,10 @@ void LinuxLinesRestoreModes() {
   }
 }
 
+// A line never opened is all zeros, as the process starts with it: kind
+// LinuxLineNone, which everything that looks at a line asks first. So no
+// page of a line the door never opens is touched.
 void LinuxLinesInstall(HostTable& host) {
-  for (LinuxLine& line : LinuxLines) ResetLine(line);
   host.lineOpen = LineOpen;
   host.lineRead = LineRead;
   host.lineWrite = LineWrite;

@@ -14,7 +14,6 @@
 #include "board/thought_board.h"
 #include "door/link/link_port.h"
 #include "door/startup/session.h"
-#include "platform/host/host.h"
 #include "platform/pc.h"
 #include "platform/pc_faults.h"
 #include "tests/support/case_names.h"
@@ -344,34 +343,15 @@ TEST_F(Review, SigtermDuringSaveKeepsTheOldThought) {
   EXPECT_EQ(FilesIn(), std::vector<std::string>{"QUILLBOX.THT"});
 }
 
-// Reads of a folder: searches, and the look for a name in another case.
-int folderReads = 0;
-DosError (*hostFolderOpen)(const char*, void*&) = nullptr;
-bool (*hostFindCaseless)(const char*, const char*, char*, std::size_t) = nullptr;
-
-DosError CountedFolderOpen(const char* path, void*& search) {
-  ++folderReads;
-  return hostFolderOpen(path, search);
-}
-
-bool CountedFindCaseless(const char* dir, const char* want, char* found, std::size_t cap) {
-  ++folderReads;
-  return hostFindCaseless(dir, want, found, cap);
-}
-
 // A thousand nodes saving in one folder each read it once: the search that
 // sweeps dead new files also says whether the process's own name is free.
 TEST_F(Review, ASaveReadsTheFolderOnce) {
   folder.Write("QUILLBOX.THT", "old\r\n");
   folder.Write("QB000001.TMP", "another node's, half written");
   Typed({"one", "two"});
-  hostFolderOpen = Host.folderOpen;
-  hostFindCaseless = Host.findCaseless;
-  Host.folderOpen = CountedFolderOpen;
-  Host.findCaseless = CountedFindCaseless;
-  folderReads = 0;
+  TestHost.folderReads = 0;
   EXPECT_EQ(RunToExit(SaveThought), -1);
-  EXPECT_EQ(folderReads, 1);
+  EXPECT_EQ(TestHost.folderReads, 1);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), Thought({"one", "two"}));
   EXPECT_EQ(FilesIn(), (std::vector<std::string>{"QB000001.TMP", "QUILLBOX.THT"}));
 }

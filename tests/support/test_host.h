@@ -51,6 +51,8 @@ struct TestHostState {
   // Runs at every read of a file, before the host's own (a slow disk may
   // move the clock on here).
   std::function<void()> onFileRead;
+  // Reads of a folder: searches, and looks for a name in another case.
+  int folderReads = 0;
 };
 
 extern TestHostState TestHost;

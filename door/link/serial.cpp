@@ -86,13 +86,13 @@ bool CtsAllows(bool empty) {
   return empty && (!DoorSession.CtsFlow || (PortIn(Register(UartMsr)) & MsrCts) != 0);
 }
 
-// The polls after a first one found the transmitter busy. The clock is
-// read only from here: on a line that keeps up, reading it for every byte
-// would cost more than the byte.
 // Ticks between two tries of a full line while the transmitter waits for
 // room: about a second.
 constexpr std::uint32_t kRoomLookTicks = 18;
 
+// The polls after a first one found the transmitter busy. The clock is
+// read only from here: on a line that keeps up, reading it for every byte
+// would cost more than the byte.
 [[gnu::noinline]] void WaitForTransmitter(bool empty) {
   std::uint32_t stamp;
   TickStamp(stamp);

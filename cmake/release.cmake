@@ -194,6 +194,10 @@ set(CPACK_DEBIAN_PACKAGE_SOURCE quillbox)
 # description; the first line of each description below is its summary.
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quillbox)
+# The program loads libtinfo itself, at the sysop's first key
+# (platform/host/terminal_keys.cpp), so the shared-library scan does not
+# see it.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libtinfo6")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "BBS door: a thought for the next caller
 QUILLBOX is a door program for bulletin-board systems on Linux. It shows

@@ -14,6 +14,9 @@ ratio between them and the target:
   6. many nodes    64 doors waiting at the question at once
   7. stalled line  CPU while the caller's line takes nothing (pty, socket, stdio)
   8. slow reader   CPU for the same bytes to a reader taking 1 KiB every 20 ms
+  9. a thousand    N = 1, 100, 1000 doors in one folder, each on a stdio pty:
+                   start-up storm, idle CPU, PSS a door, save storm, each
+                   beside its floor (N programs blocked in read())
 
 Usage: bench.py --build DIR [--runs N] [--smoke] [--only 1,3,...]
 --smoke runs every figure briefly, to show that the benchmark still works;
@@ -22,6 +25,7 @@ its figures mean little.
 
 import argparse
 import os
+import resource
 import select
 import signal
 import socket
@@ -175,7 +179,9 @@ class Bench:
         self.throughput_door = os.path.join(self.build, "bench", "throughput_door")
         self.ref_echo = os.path.join(self.build, "bench", "ref_echo")
         self.ref_startup = os.path.join(self.build, "bench", "ref_startup")
-        for program in (self.door, self.throughput_door, self.ref_echo, self.ref_startup):
+        self.ref_save = os.path.join(self.build, "bench", "ref_save")
+        for program in (self.door, self.throughput_door, self.ref_echo, self.ref_startup,
+                        self.ref_save):
             if not os.access(program, os.X_OK):
                 raise Failure(f"{program} is not built")
         self.runs = runs
@@ -631,6 +637,216 @@ class Bench:
             "<= 5x cat's", ratio <= 5.0, ratio=ratio)
 
 
+    # --- 9. a thousand nodes -----------------------------------------------
+
+    class Limit(Exception):
+        """The machine stops the run: no more ptys, descriptors or processes."""
+
+    def open_lines(self, n):
+        """n raw ptys; the benchmark keeps each master and closes the slave
+        once its program has it."""
+        lines = []
+        for _ in range(n):
+            try:
+                lines.append(self.pty(raw=True))
+            except OSError as e:
+                raise Bench.Limit(
+                    f"pty {len(lines) + 1} of {n}: {e.strerror} (kernel.pty.max "
+                    f"{open('/proc/sys/kernel/pty/max').read().strip()}, descriptors "
+                    f"{resource.getrlimit(resource.RLIMIT_NOFILE)[0]})")
+        return lines
+
+    def spawn_all(self, argvs, lines, env, cwd):
+        procs = []
+        for argv, line in zip(argvs, lines):
+            try:
+                procs.append(self.spawn(argv, line.slave, line.slave, env=env, cwd=cwd))
+            except OSError as e:
+                raise Bench.Limit(f"process {len(procs) + 1} of {len(lines)}: {e.strerror}")
+            close_quietly(line.slave)
+        return procs
+
+    @staticmethod
+    def wait_all(patterns, timeout=120.0):
+        """Reads every line until its pattern stands in what it sent after
+        its mark; returns the time the last one was complete. patterns maps
+        a line's master to (pattern, mark); data collects what came."""
+        poller = select.poll()
+        waiting = dict(patterns)
+        for fd in waiting:
+            poller.register(fd, select.POLLIN)
+        deadline = now() + timeout
+        done = now()
+        while waiting:
+            left = deadline - now()
+            if left <= 0:
+                raise Failure(f"{len(waiting)} of {len(patterns)} lines sent no "
+                              f"{next(iter(waiting.values()))[0][-30:]!r} within {timeout:g} s")
+            for fd, _ in poller.poll(left * 1000):
+                try:
+                    chunk = os.read(fd, 65536)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    poller.unregister(fd)
+                    if fd in waiting:
+                        raise Failure(f"a line ended before {waiting[fd][0][-30:]!r}")
+                    continue
+                Bench.received[fd] = Bench.received.get(fd, b"") + chunk
+                pattern, mark = waiting.get(fd, (None, 0))
+                if pattern is not None and Bench.received[fd].find(pattern, mark) >= 0:
+                    del waiting[fd]
+                    done = now()
+        return done
+
+    received = {}
+
+    @staticmethod
+    def read_until_ended(lines, procs, timeout=120.0):
+        """Reads every line, as a caller does, until every program has ended;
+        returns the time the last one ended."""
+        poller = select.poll()
+        for l in lines:
+            poller.register(l.master, select.POLLIN)
+        running = list(procs)
+        deadline = now() + timeout
+        while running:
+            if now() >= deadline:
+                raise Failure(f"{len(running)} of {len(procs)} did not end within {timeout:g} s")
+            for fd, _ in poller.poll(1):
+                try:
+                    if not os.read(fd, 65536):
+                        poller.unregister(fd)
+                except OSError:
+                    poller.unregister(fd)
+            running = [p for p in running if p.poll() is None]
+        return now()
+
+    @staticmethod
+    def pss_kib(pid):
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+        return 0
+
+    @staticmethod
+    def cpu_pct(procs, seconds):
+        c0, t0 = sum(p.cpu_ns() for p in procs), now()
+        time.sleep(seconds)
+        c1, t1 = sum(p.cpu_ns() for p in procs), now()
+        return (c1 - c0) / 1e9 / (t1 - t0) * 100
+
+    def thousand_once(self, n, seconds):
+        """One run of n doors and of n floor programs; a dict of figures."""
+        r = {}
+        folder = self.folder()
+        old = "A Word Of Wisdom From Sysop\r\n \r\nThe first thought.\r\n"
+        with open(os.path.join(folder, "QUILLBOX.THT"), "w", newline="") as f:
+            f.write(old)
+        env = dict(self.env, DOOR_COM1="stdio")
+        Bench.received = {}
+
+        # The doors: start-up storm, idle, PSS, save storm.
+        lines = self.open_lines(n)
+        start = now()
+        doors = self.spawn_all([[self.door, "/C:1", f"/N:Node_{i + 1}"] for i in range(n)], lines,
+                               env, folder)
+        done = self.wait_all({l.master: (QUESTION, 0) for l in lines})
+        r["start"] = (done - start) * 1000
+        time.sleep(0.5)
+        r["idle"] = self.cpu_pct(doors, seconds)
+        r["pss"] = statistics.mean(self.pss_kib(p.pid) for p in doors)
+        marks = {}
+        for keys, answer in ((b"y", RULER), (None, b"\r\n"), (b"\r", REVIEW)):
+            for i, l in enumerate(lines):
+                marks[l.master] = (answer, len(Bench.received.get(l.master, b"")))
+                os.write(l.master, keys if keys is not None else
+                         f"A thought from node {i + 1}.\r".encode())
+            self.wait_all(marks)
+        start = now()
+        for l in lines:
+            os.write(l.master, b"s")
+        r["save"] = (self.read_until_ended(lines, doors) - start) * 1000
+        codes = [p.code for p in doors]
+        with open(os.path.join(folder, "QUILLBOX.THT"), "rb") as f:
+            stored = f.read()
+        wholes = {f"A Word Of Wisdom From Node {i + 1}\r\n \r\nA thought from node {i + 1}.\r\n"
+                  .encode() for i in range(n)}
+        left = [name for name in os.listdir(folder) if name.upper().endswith(".TMP")]
+        r["saved"] = (sum(c == 0 for c in codes), stored in wholes, len(left))
+        if codes.count(0) != n or stored not in wholes or left:
+            raise Failure(f"save storm of {n}: {codes.count(0)} of {n} exit 0 (others "
+                          f"{sorted(set(c for c in codes if c != 0))}), thought whole: "
+                          f"{stored in wholes}, {len(left)} new files left")
+        self.cleanup()
+
+        # The floor: n programs blocked in read() on the same kind of line.
+        question = os.path.join(self.scratch, "question9.bin")
+        with open(question, "wb") as f:
+            f.write(QUESTION)
+        lines = self.open_lines(n)
+        start = now()
+        refs = self.spawn_all([[self.ref_startup, l.path, question] for l in lines], lines,
+                              self.env, folder)
+        done = self.wait_all({l.master: (QUESTION, 0) for l in lines})
+        r["start_ref"] = (done - start) * 1000
+        self.cleanup()
+        lines = self.open_lines(n)
+        cats = self.spawn_all([["/bin/cat"]] * n, lines, self.env, folder)
+        time.sleep(0.5)
+        r["idle_ref"] = self.cpu_pct(cats, seconds)
+        r["pss_ref"] = statistics.mean(self.pss_kib(p.pid) for p in cats)
+        self.cleanup()
+        thought = os.path.join(self.scratch, "thought9.bin")
+        with open(thought, "wb") as f:
+            f.write(old.encode())
+        lines = self.open_lines(n)
+        refs = self.spawn_all([[self.ref_save, thought]] * n, lines, self.env, folder)
+        time.sleep(0.5)
+        start = now()
+        for l in lines:
+            os.write(l.master, b"s")
+        r["save_ref"] = (self.read_until_ended(lines, refs) - start) * 1000
+        if any(p.code != 0 for p in refs):
+            raise Failure(f"ref_save failed in a storm of {n}")
+        self.cleanup()
+        return r
+
+    def thousand(self):
+        counts = (1, 10) if self.smoke else (1, 100, 1000)
+        seconds = 1.0 if self.smoke else 20.0
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        want = 4 * max(counts) + 64
+        if soft < want:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (min(want, hard), hard))
+        figures = []
+        for n in counts:
+            try:
+                r = self.thousand_once(n, seconds)
+            except Bench.Limit as limit:
+                self.cleanup()
+                print(f"9. {n} doors: the machine stops the run: {limit}")
+                sys.stdout.flush()
+                continue
+            met_idle = n < 1000 or r["idle"] <= 0.3
+            met_pss = n < 1000 or r["pss"] <= 200
+            figures.append(Figure(
+                f"9. {n} door{'s' if n > 1 else ''} in one folder on stdio ptys",
+                "ms", 1, [r["start"]], r["start_ref"],
+                f"{n} ref_startup writing the question",
+                "idle <= 0.3 % of a core and PSS <= 200 KiB a door at N = 1000; "
+                "every save exits 0, one whole thought", met_idle and met_pss,
+                ratio=r["start"] / r["start_ref"],
+                extra=f"start-up storm (above) to the last question; "
+                      f"idle {r['idle']:.3f}% of a core over {seconds:g} s "
+                      f"(cat: {r['idle_ref']:.3f}%); PSS {r['pss']:.0f} KiB a door "
+                      f"(cat: {r['pss_ref']:.0f}); save storm {r['save']:.0f} ms to the last "
+                      f"exit (ref_save: {r['save_ref']:.0f} ms), {r['saved'][0]} of {n} "
+                      f"exit 0, thought whole, {r['saved'][2]} new files left"))
+        return figures
+
+
 class Figure:
     def __init__(self, title, unit, places, runs, reference, reference_name, target, met,
                  ratio=None, target_ratio=None, extra=None):
@@ -679,14 +895,14 @@ def main():
     parser.add_argument("--only", default="", help="figures to run, e.g. 1,3")
     args = parser.parse_args()
     runs = args.runs or (1 if args.smoke else 5)
-    only = {int(x) for x in args.only.split(",") if x} or {1, 2, 3, 4, 5, 6, 7, 8}
+    only = {int(x) for x in args.only.split(",") if x} or {1, 2, 3, 4, 5, 6, 7, 8, 9}
     bench = Bench(args.build, runs, args.smoke)
     print(f"QUILLBOX benchmark{' (smoke run)' if args.smoke else ''}: {machine()}")
     print(f"program {bench.door}")
     sys.stdout.flush()
     steps = [(1, bench.idle_cost), (2, bench.echo_latency), (3, bench.throughput),
              (4, bench.startup), (5, bench.peak_rss), (6, bench.many_nodes),
-             (7, bench.stalled), (8, bench.slow_reader)]
+             (7, bench.stalled), (8, bench.slow_reader), (9, bench.thousand)]
     failed = False
     try:
         for number, step in steps:

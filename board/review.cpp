@@ -6,9 +6,12 @@
 // (even when empty), then slots 2 to 13 up to the first empty one.
 //
 // Save replaces the contents of QUILLBOX.THT and keeps the file itself.
-// The lines go to a new file of a random name that no other file has (an
-// exclusive create, so two nodes saving in the same folder never share one,
-// and no one can work the name out to take it first), made beside the
+// The lines go to a new file that no other file has the name of (an
+// exclusive create): the name is made from the process's number, which no
+// other door running beside it has, so that a thousand nodes saving in one
+// folder at once never pick the same name, and a Save reads the folder
+// once; where that name is taken, from the host's random source, so that
+// no one can work the name out to take it first. It is made beside the
 // thought file with its permission bits, its group and, where
 // the process may give it, its owner; it is committed to the disk, closed
 // and renamed over the thought file in one step. A crash, a kill or a full
@@ -119,31 +122,79 @@ bool IsNewFileName(std::string_view name) {
          UpperCase(name[11]) == 'P';
 }
 
-// Erases the new files that doors killed during a Save left in the folder
-// (a folder name ending in its separator, or empty for the current one;
-// with room for a file name after it). Only files of Save's names that
-// have not been written for an hour: a live Save's file is milliseconds
-// old. It only tidies up: a file that cannot be erased, or a search that
-// fails, leaves the files for a later Save.
-void EraseDeadNewFiles(std::string_view folder) {
+// The same name, whatever the case of a to z.
+bool SameCaseless(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
+  }
+  return true;
+}
+
+// The new file's name for this process: "QB", its process number in six
+// hex digits, ".TMP". No other process running on the host has that number
+// (on Linux, within one PID namespace; PIDs stay below 400000h), so no
+// other live Save picks the name. False when the number does not fit.
+bool OwnNewFileName(char (&base)[16]) {
+  std::uint32_t number = PcProcessNumber();
+  if (number > 0xFFFFFFu) return false;
+  std::snprintf(base, sizeof base, "QB%06X.TMP", static_cast<unsigned>(number));
+  return true;
+}
+
+// The one read of the folder a Save makes (a folder name ending in its
+// separator, or empty for the current one; with room for a file name
+// after it). It erases the new files that doors killed during a Save left
+// there: only files of Save's names that have not been written for an
+// hour, as a live Save's file is milliseconds old; one that cannot be
+// erased, or a search that fails, leaves the files for a later Save. True
+// when a file of the name `own` (in any case) is there after it.
+bool SweepNewFiles(std::string_view folder, std::string_view own) {
   Text255 pattern(folder);
   pattern.Append(kNewFilePattern);
+  bool ownThere = false;
   DosFindRecord found;
   for (DosError result = DosFindFirst(pattern.View(), found); result == DosOk; result = DosFindNext(found)) {
-    if (found.secondsSinceWrite <= kDeadNewFileSeconds || !IsNewFileName(found.name.View())) continue;
-    Text255 dead(folder);
-    dead.Append(found.name.View());
-    (void)DosErase(dead.View());
+    bool mine = SameCaseless(found.name.View(), own);
+    if (found.secondsSinceWrite > kDeadNewFileSeconds && IsNewFileName(found.name.View())) {
+      Text255 dead(folder);
+      dead.Append(found.name.View());
+      if (DosErase(dead.View()) == DosOk) mine = false;
+    }
+    if (mine) ownThere = true;
   }
+  return ownThere;
 }
 
 // Makes the new thought file in the folder under a name that no file there
-// has: "QB", six hex digits from the host's random source, ".TMP". A name
-// that is taken is passed over for a new draw; any other failure ends the
-// tries. With `like`, the new file is made to stand in for that file.
+// has: this process's own (OwnNewFileName), which the folder's one read has
+// just looked for, so that it is made as written. When a file has that
+// name already (one left by a door killed during a Save, whose number
+// this process now has; a door in another PID namespace sharing the folder;
+// one planted), or it does not fit, the name is "QB", six hex digits from
+// the host's random source, ".TMP": a name that is taken is passed over for
+// a new draw. Any other failure ends the tries. With `like`, the new file
+// is made to stand in for that file.
 bool CreatePendingThought(std::string_view folder, std::string_view like, std::string_view target) {
   if (folder.size() + 12 > Text255::kCapacity) return false;
-  EraseDeadNewFiles(folder);
+  char own[16];
+  bool ownFits = OwnNewFileName(own);
+  bool ownTaken = SweepNewFiles(folder, ownFits ? std::string_view(own) : std::string_view());
+  auto pending = [&](const Text255& name, DosHandle handle) {
+    PendingThought.name = name;
+    PendingThought.target = target;
+    PendingThought.handle = handle;
+    PendingThought.open = true;
+    return true;
+  };
+  if (ownFits && !ownTaken) {
+    Text255 name(folder);
+    name.Append(own);
+    DosHandle handle;
+    DosError result = DosCreateNewAsWritten(name.View(), like, handle);
+    if (result == DosOk) return pending(name, handle);
+    if (result != DosFileExistsError) return false;
+  }
   for (int attempt = 0; attempt < kNewFileTries; ++attempt) {
     std::uint32_t draw;
     if (!PcUnpredictable(draw)) return false;
@@ -156,11 +207,7 @@ bool CreatePendingThought(std::string_view folder, std::string_view like, std::s
                                    : DosCreateNewLike(name.View(), like, handle);
     if (result == DosFileExistsError) continue;
     if (result != DosOk) return false;
-    PendingThought.name = name;
-    PendingThought.target = target;
-    PendingThought.handle = handle;
-    PendingThought.open = true;
-    return true;
+    return pending(name, handle);
   }
   return false;
 }

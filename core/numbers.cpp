@@ -1,8 +1,27 @@
 #include "core/numbers.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+// The door uses nothing of the C maths library: every conversion below is
+// exact in the basic operations, so the program needs no libm at run time
+// (one library fewer for each of many nodes to load).
+namespace {
+
+// 2 to the power e, for e from -1022 to 1023 (a normal double): its
+// exponent field, nothing else.
+double PowerOfTwo(int e) { return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52); }
+
+// Toward zero. From 2^52 on, every double is a whole number already.
+double Truncate(double x) {
+  constexpr double kWhole = 4503599627370496.0;  // 2^52
+  if (!(x > -kWhole && x < kWhole)) return x;
+  return static_cast<double>(static_cast<std::int64_t>(x));
+}
+
+}  // namespace
 
 bool TextToInteger(std::string_view text, std::int32_t& value) {
   std::size_t i = 0;
@@ -92,9 +111,12 @@ bool TextToReal(std::string_view text, double& value) {
 }
 
 std::int16_t WholeMinutes(double time, bool inMinutes) {
-  double minutes = std::trunc(inMinutes ? time : time / 60.0);
-  // The low 16 bits of the whole number; fmod is exact and keeps the sign.
-  double low = std::fmod(minutes, 65536.0);
+  double minutes = Truncate(inMinutes ? time : time / 60.0);
+  // The low 16 bits of the whole number, as the remainder of a division by
+  // 65536 with the sign kept: dividing and multiplying by a power of two,
+  // truncating and the last subtraction (of two numbers less than 65536
+  // apart) are all exact.
+  double low = minutes - Truncate(minutes / 65536.0) * 65536.0;
   if (low < 0) low += 65536.0;
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(low));
 }
@@ -108,7 +130,7 @@ double MbfSingleToReal(const std::uint8_t bytes[4]) {
   std::uint32_t fraction =
       bytes[0] | (static_cast<std::uint32_t>(bytes[1]) << 8) |
       (static_cast<std::uint32_t>(bytes[2] & 0x7F) << 16);
-  double value = std::ldexp(1.0 + std::ldexp(static_cast<double>(fraction), -23), exponent - 129);
+  double value = (1.0 + static_cast<double>(fraction) * PowerOfTwo(-23)) * PowerOfTwo(exponent - 129);
   return (bytes[2] & 0x80) != 0 ? -value : value;
 }
 

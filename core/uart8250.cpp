@@ -22,9 +22,19 @@ std::uint8_t Identify(const Uart8250& uart) {
 }  // namespace
 
 void UartReset(Uart8250& uart) {
-  uart = Uart8250{};
+  uart.Ier = 0;
   uart.Lcr = 0x03;
+  uart.Mcr = 0;
+  uart.Scr = 0;
   uart.Dll = 0x0C;
+  uart.Dlm = 0;
+  uart.Rbr = 0;
+  uart.DataReady = false;
+  uart.ModemLines = 0;
+  uart.ModemChanges = 0;
+  uart.ThreInterrupt = false;
+  uart.QueueHead = 0;
+  uart.QueueCount = 0;
 }
 
 std::uint8_t UartRead(Uart8250& uart, std::uint8_t offset) {

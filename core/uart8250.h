@@ -52,13 +52,17 @@ struct Uart8250 {
   std::uint8_t ModemLines;     // MSR high nibble as the line gives it
   std::uint8_t ModemChanges;   // MSR low nibble, cleared by an MSR read
   bool ThreInterrupt;          // the THRE interrupt is pending
-  std::uint8_t Queue[UartQueueSize];  // transmit queue, oldest at QueueHead
   std::size_t QueueHead;
   std::size_t QueueCount;      // bytes waiting to be sent
+  // Transmit queue, oldest at QueueHead; only its first QueueCount bytes
+  // from there hold anything. Last, so that the registers share a page.
+  std::uint8_t Queue[UartQueueSize];
 };
 
 // Power-on state: 8 data bits, no parity, 1 stop bit; divisor 000Ch (9600
-// bps); every enable and modem-control bit off.
+// bps); every enable and modem-control bit off; the queue empty. The
+// queue's bytes are not written: a port that sends nothing never touches
+// its pages.
 void UartReset(Uart8250& uart);
 std::uint8_t UartRead(Uart8250& uart, std::uint8_t offset);
 void UartWrite(Uart8250& uart, std::uint8_t offset, std::uint8_t value);

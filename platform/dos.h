@@ -80,6 +80,12 @@ DosError DosOpenAppend(std::string_view name, DosHandle& handle);
 // when like has other names (hard links) that a rename would leave on the
 // old contents.
 DosError DosCreateNewLike(std::string_view name, std::string_view like, DosHandle& handle);
+// As DosCreateNew, or DosCreateNewLike when `like` is not empty, with the
+// name's last part taken exactly as written: its folder is not searched
+// for that name in another case. For a name of the program's own making
+// that it has just looked for in that folder itself (DosFindFirst), so
+// that one read of the folder does for both.
+DosError DosCreateNewAsWritten(std::string_view name, std::string_view like, DosHandle& handle);
 // The name of the file itself that `name` stands for: a symbolic link is
 // followed, link by link (a relative one from its own folder), to what it
 // finally leads to; a name that is no link, or a link that is not followed,

@@ -36,7 +36,10 @@ extern void (*PcWorkHook)();
 void PcIdle();
 // HLT for a program whose loop only waits for input or for a tick count of
 // its own: as PcIdle, but with no input the sleep runs on past the next
-// tick up to BIOS tick `tick` (the next tick when that has passed), and at
-// most about a second. A door waiting for a key wakes once a second in
-// place of 18 times, which is what many idle nodes on one host cost.
+// tick up to BIOS tick `tick` (the next tick when that has passed). While
+// a line's carrier is a modem's DCD, which no host event reports, the sleep
+// is about a second at most, so that a carrier lost shows within a second;
+// on every other line its hang-up ends the sleep. A door waiting for a key
+// then wakes only at its own deadline, which is what many idle nodes on one
+// host cost.
 void PcIdleUntil(std::uint32_t tick);

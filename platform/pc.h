@@ -33,6 +33,10 @@ std::uint16_t PcRandom(std::uint16_t bound);
 // out or choose: for names that no one may take first. False when the host
 // has none.
 bool PcUnpredictable(std::uint32_t& value);
+// The process's number on the host: no other process running there at the
+// same time has it (on Linux, its PID, within its PID namespace). For names
+// that no other door may pick while this one runs.
+std::uint32_t PcProcessNumber();
 
 // Hooks run once, newest first, on every way out of the process.
 void PcAtExit(void (*hook)());

@@ -150,6 +150,30 @@ DosError DosCreateNewLike(std::string_view name, std::string_view like, DosHandl
   return Hosted(Host.fileCreateLike(path, likePath, handle));
 }
 
+DosError DosCreateNewAsWritten(std::string_view name, std::string_view like, DosHandle& handle) {
+  char path[4096], likePath[4096];
+  handle = -1;
+  DosError fault;
+  if (FaultDue(DosOpCreate, fault)) return fault;
+  // The folder is mapped as any name is; the last part is put after it.
+  std::size_t cut = name.find_last_of("\\/");
+  std::string_view folder = cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+  std::string_view last = cut == std::string_view::npos ? name : TextAfter(name, cut + 1);
+  if (!DosHostPath(folder, path, sizeof path) || (!like.empty() && !DosHostPath(like, likePath, sizeof likePath))) {
+    return Hosted(Host.nameTooLong());
+  }
+  std::size_t length = std::strlen(path);
+  bool separator = path[length - 1] == '/';
+  if (length + (separator ? 0 : 1) + last.size() + 1 > sizeof path) return Hosted(Host.nameTooLong());
+  if (!separator) path[length++] = '/';
+  std::memcpy(path + length, last.data(), last.size());
+  path[length + last.size()] = '\0';
+  PcBeforeFileWork();
+  PcFileBoundary();
+  if (like.empty()) return Hosted(Host.fileOpen(path, HostOpenCreateNew, handle));
+  return Hosted(Host.fileCreateLike(path, likePath, handle));
+}
+
 DosError DosFollowLinks(std::string_view name, Text255& target) {
   char path[4096], found[4096];
   target.Clear();

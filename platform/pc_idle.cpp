@@ -57,9 +57,13 @@ void PcStepNow() {
 
 namespace {
 
-// The longest a program's own wait may sleep in one go: a modem's DCD is no
-// host event, so a line's carrier is still looked at once a second.
-constexpr std::uint32_t kLongestIdleTicks = 18;
+// The longest a program's own wait sleeps in one go while a line's carrier
+// is a modem's DCD, which is no host event: it is looked at once a second.
+// Every other line's hang-up ends the sleep by itself, and so do the keys,
+// the signals and the line's input; such a sleep is bounded only so that
+// its time-out fits the host's wait (an hour).
+constexpr std::uint32_t kCarrierLookTicks = 18;
+constexpr std::uint32_t kLongestIdleTicks = 65520;
 
 // HLT until the BIOS tick count reaches `tick`, input comes, a stalled line
 // takes output, or the decoder's escape timer runs out. A keyboard buffer
@@ -94,7 +98,8 @@ void PcIdleUntil(std::uint32_t tick) {
   std::uint32_t now = BiosTickCount();
   std::uint32_t ahead = tick - now;
   if (static_cast<std::int32_t>(ahead) <= 0) ahead = 1;
-  if (ahead > kLongestIdleTicks) ahead = kLongestIdleTicks;
+  std::uint32_t longest = PortsCarrierPolled() ? kCarrierLookTicks : kLongestIdleTicks;
+  if (ahead > longest) ahead = longest;
   IdleUntilTick(static_cast<std::uint64_t>(now) + ahead);
 }
 

@@ -22,6 +22,9 @@ HostWaitLines PortsWaitLines();
 // A caller's line is open: the door serves a caller (a lost console is
 // then dropped, not fatal).
 bool PortsLineOpen();
+// An open line's carrier is a modem's DCD, which the PC learns of only by
+// looking (Host.lineCarrierPolled).
+bool PortsCarrierPolled();
 
 // The keyboard (pc_bios.cpp): the keyboard interrupt moves host bytes into
 // the BIOS buffer; the decoder's escape timer bounds the idle sleep (ms,

@@ -71,8 +71,11 @@ constexpr std::uint8_t kMcrDtr = 0x01;
 constexpr std::uint8_t kMcrLines = 0x03;  // DTR, RTS: what the host line sees
 constexpr std::uint8_t kMcrOut2 = 0x08;
 
+// The big buffers come last, the UART's queue at the end of `uart` and the
+// input after it, so that a port's own fields and its registers share a
+// page, and a port touches no page of its buffers before it uses them.
 struct ComPort {
-  Uart8250 uart;
+  bool poweredOn;        // the port has its power-on state (PowerOn)
   int irq;               // the interrupt line the UART raises, 0-15
   bool openTried;        // the install writes came; never opened twice
   Text79 device;         // the host device behind it, as the open named it
@@ -86,9 +89,10 @@ struct ComPort {
   std::uint8_t hostLines;  // DTR/RTS as last given to the host; FFh: not yet
   const volatile std::int16_t* ringCount;  // the driver's receive buffer: bytes held,
   std::int16_t ringSize;                   // and how many it holds; nullptr: none named
-  std::uint8_t input[kInputSize];  // bytes read from the host, not yet in RBR
-  std::size_t inputHead;
-  std::size_t inputCount;
+  std::size_t inputHead;   // in input: the next byte for RBR
+  std::size_t inputCount;  // bytes read from the host, not yet in RBR
+  Uart8250 uart;
+  std::uint8_t input[kInputSize];
 };
 
 ComPort com[kComCount];
@@ -114,11 +118,34 @@ struct ActivePort {
 };
 ActivePort active = {0, kComBase[0], &com[0]};
 
+// A port takes its power-on state when the program first reaches it: the
+// process starts with every port all zeros (closed, nothing raised, no
+// byte held), and a port it never uses keeps its pages untouched. Every
+// field but the buffers, which hold bytes only up to their counts.
+void PowerOn(int i) {
+  ComPort& c = com[i];
+  c.poweredOn = true;
+  c.irq = kComIrq[i];
+  c.openTried = false;
+  c.open = false;
+  c.inputEnded = false;
+  c.outputEnded = false;
+  c.outputBlocked = false;
+  c.blockedTick = 0;
+  c.hostLines = 0;
+  c.ringCount = nullptr;
+  c.ringSize = 0;
+  c.inputHead = 0;
+  c.inputCount = 0;
+  UartReset(c.uart);
+}
+
 // The COM port whose registers hold `port`, or -1.
 int ComAt(std::uint16_t port) {
   if (static_cast<unsigned>(port - active.base) < 8u) return active.index;
   for (int i = 0; i < kComCount; ++i) {
     if (port >= kComBase[i] && port < kComBase[i] + 8) {
+      if (!com[i].poweredOn) PowerOn(i);
       active = {i, kComBase[i], &com[i]};
       return i;
     }
@@ -478,17 +505,26 @@ bool PortsLineOpen() {
   return false;
 }
 
+bool PortsCarrierPolled() {
+  for (int i = 0; i < kComCount; ++i) {
+    if (com[i].open && Host.lineCarrierPolled(i)) return true;
+  }
+  return false;
+}
+
 void PortsReset() {
   for (auto& v : vectors) v = nullptr;
   interruptsEnabled = true;
   PicReset(master, 0x08, 0xB8);
   PicReset(slave, 0x70, 0xFF);
   lastHookedIrq = -1;
-  for (int i = 0; i < kComCount; ++i) {
-    com[i] = ComPort{};
-    com[i].irq = kComIrq[i];
-    UartReset(com[i].uart);
+  // Each port powers on again at its first access; COM1, which the fast
+  // paths start with, at once. A port never reached is not written.
+  for (ComPort& c : com) {
+    if (c.poweredOn) c.poweredOn = false;
   }
+  PowerOn(0);
+  active = {0, kComBase[0], &com[0]};
 }
 
 namespace {

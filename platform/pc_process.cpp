@@ -66,6 +66,8 @@ std::uint16_t PcRandom(std::uint16_t bound) {
 
 bool PcUnpredictable(std::uint32_t& value) { return Host.unpredictable(value); }
 
+std::uint32_t PcProcessNumber() { return Host.processNumber(); }
+
 void PcAtExit(void (*hook)()) {
   for (int i = 0; i < hookCount; ++i) {
     if (hooks[i] == hook) return;

@@ -25,11 +25,17 @@ std::uint8_t ReadLocalKeyChecked() {
   return key;
 }
 
+// Ticks between two passes of a program's wait hook: about a second.
+constexpr std::uint32_t kHookPassTicks = 18;
+
 // Waits for a character, a local key, more than `seconds` since stamp, or
 // carrier loss, tested in that order on each pass.
 // Nothing but input, the carrier or the clock ends the wait, so the PC may
 // sleep until SecondsElapsed turns true: the first tick count with
-// ticks * 10 / 182 > seconds.
+// ticks * 10 / 182 > seconds. Input and a hang-up wake it before (a modem's
+// carrier is looked at once a second: PcIdleUntil). A program's hook keeps
+// rules of its own (a time allowance, the minutes a status line shows), so
+// with one set the wait passes at least once a second, as the hook expects.
 void WaitForInput(std::uint32_t stamp, std::uint16_t seconds) {
   std::uint32_t due = stamp + (static_cast<std::uint32_t>(seconds + 1) * 182 + 9) / 10;
   for (;;) {
@@ -38,7 +44,14 @@ void WaitForInput(std::uint32_t stamp, std::uint16_t seconds) {
     if (LocalKeyPressed()) return;
     if (SecondsElapsed(stamp, seconds)) return;
     if (!DoorCarrierPresent()) return;
-    PcIdleUntil(due);
+    std::uint32_t wake = due;
+    if (DoorWaitHook != nullptr) {
+      std::uint32_t pass;
+      TickStamp(pass);
+      pass += kHookPassTicks;
+      if (static_cast<std::int32_t>(pass - due) < 0) wake = pass;
+    }
+    PcIdleUntil(wake);
   }
 }
 

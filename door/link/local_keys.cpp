@@ -8,6 +8,13 @@
 
 bool LastKeyExtended = false;
 
+namespace {
+
+// The longest one sleep of a local key wait asks for: an hour.
+constexpr std::uint32_t kLongestKeyWaitTicks = 65520;
+
+}  // namespace
+
 void LocalKeysReset() { LastKeyExtended = false; }
 
 bool LocalKeyPressed() { return BiosKeyBufferNotEmpty(); }
@@ -22,8 +29,14 @@ std::uint8_t LocalReadKey() {
       DoorClosePort();
       PcFatal("the local keyboard has closed; no key can come");
     }
-    if (DoorWaitHook != nullptr) DoorWaitHook();
-    PcIdle();
+    // Only a key ends this wait, and a key wakes the PC; a program's hook
+    // passes at every tick, as it expects.
+    if (DoorWaitHook != nullptr) {
+      DoorWaitHook();
+      PcIdle();
+    } else {
+      PcIdleUntil(BiosTickCount() + kLongestKeyWaitTicks);
+    }
   }
   BiosKeyRead(key);
   std::uint8_t character = static_cast<std::uint8_t>(key & 0xFF);

@@ -86,6 +86,10 @@ bool CtsAllows(bool empty) {
   return empty && (!DoorSession.CtsFlow || (PortIn(Register(UartMsr)) & MsrCts) != 0);
 }
 
+// Ticks between two tries of a full line while the transmitter waits for
+// room: about a second.
+constexpr std::uint32_t kRoomLookTicks = 18;
+
 // The polls after a first one found the transmitter busy. The clock is
 // read only from here: on a line that keeps up, reading it for every byte
 // would cost more than the byte.
@@ -98,13 +102,18 @@ bool CtsAllows(bool empty) {
     if (!DoorCarrierPresent()) DoorTimeoutExit(false);
     if (SecondsElapsed(stamp, 60)) DoorTimeoutExit(false);
     // A busy transmitter stays busy until the line takes output, which the
-    // PC sleeps for (HLT); CTS is a modem line that no host event reports,
-    // so a wait for it looks again at the next tick. Every poll after the
-    // first has slept, so the clock is tested after each one.
+    // PC sleeps for (HLT), a second at a time: a line that does not say it
+    // has room again (a Unix socket) shows its progress only to the write
+    // each wake tries. CTS is a modem line that no host event reports, so a
+    // wait for it looks again at the next tick. Every poll after the first
+    // has slept, so the clock is tested after each one.
     if (empty) {
       PcIdle();
     } else {
-      PcIdleUntil(due);
+      std::uint32_t wake;
+      TickStamp(wake);
+      wake += kRoomLookTicks;
+      PcIdleUntil(static_cast<std::int32_t>(wake - due) < 0 ? wake : due);
     }
     empty = (PortIn(Register(UartLsr)) & LsrThre) != 0;
   } while (!CtsAllows(empty));

@@ -115,23 +115,24 @@ bool LinkTrusted(const struct stat& link, int folder) {
 // Opens place.path's folder and looks at its last part, not following it.
 // A link that is followed has its text put in `link` (cap bytes with the
 // NUL). 0 or an errno.
+// The folder is opened by the path cut at its last separator for the
+// moment, not by a copy: no second path's room on the stack.
 int LookAt(Place& place, char* link, std::size_t cap) {
-  char folder[4096];
-  const char* slash = std::strrchr(place.path, '/');
+  char* slash = std::strrchr(place.path, '/');
   place.name = slash != nullptr ? slash + 1 : place.path;
   if (slash == nullptr) {
-    std::strcpy(folder, ".");
-  } else {
-    std::size_t length = slash == place.path ? 1 : static_cast<std::size_t>(slash - place.path);
-    std::memcpy(folder, place.path, length);
-    folder[length] = '\0';
-  }
-  // A name that ends in a separator stands for the folder itself.
-  if (place.name[0] == '\0') {
-    std::strcpy(folder, place.path);
+    place.folder = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } else if (place.name[0] == '\0') {
+    // A name that ends in a separator stands for the folder itself.
+    place.folder = ::open(place.path, O_PATH | O_DIRECTORY | O_CLOEXEC);
     place.name = ".";
+  } else if (slash == place.path) {
+    place.folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } else {
+    *slash = '\0';
+    place.folder = ::open(place.path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    *slash = '/';
   }
-  place.folder = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (place.folder < 0) return errno;
   int self = ::openat(place.folder, place.name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (self < 0) {
@@ -176,14 +177,15 @@ int Walk(const char* path, Place& place) {
     if (place.kind != NameLink) return 0;
     LeavePlace(place);
     if (hops == kMostLinks) return ELOOP;
-    char next[4096];
+    // The next name: the link's folder, then the link's text (made in
+    // `link`, which has the room: both are of path's size).
     std::size_t folder = static_cast<std::size_t>(place.name - place.path);
     if (link[0] == '/') folder = 0;
     std::size_t length = std::strlen(link);
-    if (folder + length >= sizeof next) return ENAMETOOLONG;
-    std::memcpy(next, place.path, folder);
-    std::memcpy(next + folder, link, length + 1);
-    std::strcpy(place.path, next);
+    if (folder + length >= sizeof link) return ENAMETOOLONG;
+    std::memmove(link + folder, link, length + 1);
+    std::memcpy(link, place.path, folder);
+    std::strcpy(place.path, link);
     place.followed = true;
   }
 }

@@ -55,6 +55,9 @@ struct HostTable {
   // work out; false when the host has none. Not the PC's pseudo-random
   // generator, which starts from the same seed on every run.
   bool (*unpredictable)(std::uint32_t& value);
+  // The process's ID, which no other live process of the host's PID
+  // namespace has.
+  std::uint32_t (*processNumber)();
 
   // Writes all bytes (code page 437 with the door's ANSI sequences) to the
   // local screen, waiting for a screen slow to take them; false on failure,
@@ -178,6 +181,10 @@ struct HostTable {
   int (*lineWrite)(int com, const std::uint8_t* bytes, std::size_t count);
   // The modem lines in MSR bits: DCD 80h, RI 40h, DSR 20h, CTS 10h.
   std::uint8_t (*lineModemStatus)(int com);
+  // True when the line's carrier is a modem's DCD (a serial port's), whose
+  // loss no wait reports: it is known only by looking (lineModemStatus).
+  // On every other line the hang-up ends a wait by itself.
+  bool (*lineCarrierPolled)(int com);
   // DTR (01h) and RTS (02h) as the UART's MCR now holds them; called when
   // they change. Dropping DTR hangs the line up.
   void (*lineModemControl)(int com, std::uint8_t lines);

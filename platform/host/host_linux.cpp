@@ -89,6 +89,8 @@ bool LinuxUnpredictable(std::uint32_t& value) {
   return got == static_cast<ssize_t>(sizeof value);
 }
 
+std::uint32_t LinuxProcessNumber() { return static_cast<std::uint32_t>(getpid()); }
+
 void LinuxLocalTime(HostDateTime& now) {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
@@ -616,6 +618,7 @@ void HostLinuxInstall(int argc, char** argv) {
   Host.localTime = LinuxLocalTime;
   Host.unpredictable = LinuxUnpredictable;
   Host.systemLog = LinuxSystemLog;
+  Host.processNumber = LinuxProcessNumber;
   Host.consoleWrite = LinuxConsoleWrite;
   Host.consoleRead = LinuxConsoleRead;
   Host.consoleIsTerminal = LinuxConsoleIsTerminal;

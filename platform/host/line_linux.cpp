@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 
-LinuxLine LinuxLines[4];
+// Brace-initialised, so that the compiler fills it at build time: with a
+// constructor left to run at start-up, it would write every line's pages.
+LinuxLine LinuxLines[4] = {};
 bool LinuxStdinClosed = false;
 bool LinuxStdoutClosed = false;
 
@@ -37,11 +39,29 @@ std::size_t Piece(const LinuxLine& line, std::size_t count) {
   return line.unixStream && count > kUnixSocketPiece ? kUnixSocketPiece : count;
 }
 
+// Every field but the telnet layer's, which TelnetStart sets up for a
+// telnet line: the pages of a line that is no telnet's stay untouched.
 void ResetLine(LinuxLine& line) {
-  line = LinuxLine{};
+  line.kind = LinuxLineNone;
+  line.stdio = false;
+  line.telnet = false;
   line.fd = -1;
   line.outFd = -1;
+  line.hungUp = false;
+  line.controlling = false;
   line.readerWatch = -1;
+  line.readerBehind = false;
+  line.termiosSaved = false;
+  line.original = termios{};
+  line.flagsSaved = false;
+  line.originalFlags = 0;
+  line.outFlagsSaved = false;
+  line.originalOutFlags = 0;
+  line.unixStream = false;
+  line.noDelaySaved = false;
+  line.originalNoDelay = 0;
+  line.telnetOutCount = 0;
+  line.telnetOutFull = false;
 }
 
 // The devices a drop file named (lineSetDefault), below DOOR_COMn.
@@ -442,6 +462,9 @@ int LineWrite(int com, const std::uint8_t* bytes, std::size_t count) {
   return HostWriteHungUp;
 }
 
+// TIOCMGET answers on a modem line only; poll() says nothing of its DCD.
+bool LineCarrierPolled(int com) { return LinuxLines[com].kind == LinuxLineModem && !LinuxLines[com].hungUp; }
+
 std::uint8_t LineModemStatus(int com) {
   LinuxLine& line = LinuxLines[com];
   if (!Usable(line)) return 0;
@@ -614,13 +637,16 @@ void LinuxLinesRestoreModes() {
   }
 }
 
+// A line never opened is all zeros, as the process starts with it: kind
+// LinuxLineNone, which everything that looks at a line asks first. So no
+// page of a line the door never opens is touched.
 void LinuxLinesInstall(HostTable& host) {
-  for (LinuxLine& line : LinuxLines) ResetLine(line);
   host.lineSetDefault = LineSetDefault;
   host.lineOpen = LineOpen;
   host.lineRead = LineRead;
   host.lineWrite = LineWrite;
   host.lineModemStatus = LineModemStatus;
+  host.lineCarrierPolled = LineCarrierPolled;
   host.lineModemControl = LineModemControl;
   host.lineDrain = LineDrain;
   host.lineClose = LineClose;

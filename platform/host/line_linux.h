@@ -95,11 +95,14 @@ struct LinuxLine {
   bool unixStream;       // a Unix stream socket: written a page at a time
   bool noDelaySaved;     // a TCP socket: TCP_NODELAY as it was
   int originalNoDelay;
-  TelnetLine telnetState;
-  std::uint8_t telnetOut[kTelnetOutSize];  // encoded, not yet written
-  std::size_t telnetOutCount;
+  std::size_t telnetOutCount;  // bytes in telnetOut
   bool telnetOutFull;    // the socket took less than it was given: no write
                          // is tried again before a poll finds it writable
+  // The telnet layer, last: a line that is not telnet never touches its
+  // pages (TelnetStart sets the state up; telnetOut holds bytes only up to
+  // telnetOutCount).
+  TelnetLine telnetState;
+  std::uint8_t telnetOut[kTelnetOutSize];  // encoded, not yet written
 };
 
 extern LinuxLine LinuxLines[4];

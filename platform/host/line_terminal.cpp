@@ -296,8 +296,9 @@ int LinuxTerminalsDueMs() {
   return soonest;
 }
 
+// A line's stage is all zeros until its line opens (TerminalOpen sets it
+// up), as the process starts with it: a PC caller, no probe.
 void LinuxTerminalInstall(HostTable& host) {
-  for (LinuxTerminal& t : terminals) t = LinuxTerminal{};
   below = LineEntries{host.lineOpen, host.lineRead, host.lineWrite, host.lineClose};
   host.lineOpen = TerminalOpen;
   host.lineRead = TerminalRead;

@@ -1,11 +1,48 @@
 // The local terminal's own key strings, from terminfo, for the key decoder.
+//
+// libtinfo is loaded (dlopen) when the decoder is first built, at the first
+// key the sysop's terminal sends, not with the program: a door on a node
+// whose sysop never types at it (most of a thousand) does not carry the
+// library's relocated data and tables. Without the library the built-in
+// sequences still serve.
 #include "platform/host/terminal_keys.h"
+
+#include <dlfcn.h>
 
 #include <cstring>
 
 #include <term.h>
 
 namespace {
+
+// The four terminfo calls the key strings need, from the loaded library.
+struct TerminfoCalls {
+  decltype(&::setupterm) setupterm;
+  decltype(&::tigetstr) tigetstr;
+  decltype(&::set_curterm) set_curterm;
+  decltype(&::del_curterm) del_curterm;
+};
+
+// Loads libtinfo once; false when it or one of its calls is not there.
+bool LoadTerminfo(TerminfoCalls& calls) {
+  static TerminfoCalls loaded;
+  static bool tried = false;
+  static bool ready = false;
+  if (!tried) {
+    tried = true;
+    void* library = dlopen("libtinfo.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (library != nullptr) {
+      loaded.setupterm = reinterpret_cast<decltype(loaded.setupterm)>(dlsym(library, "setupterm"));
+      loaded.tigetstr = reinterpret_cast<decltype(loaded.tigetstr)>(dlsym(library, "tigetstr"));
+      loaded.set_curterm = reinterpret_cast<decltype(loaded.set_curterm)>(dlsym(library, "set_curterm"));
+      loaded.del_curterm = reinterpret_cast<decltype(loaded.del_curterm)>(dlsym(library, "del_curterm"));
+      ready = loaded.setupterm != nullptr && loaded.tigetstr != nullptr && loaded.set_curterm != nullptr &&
+              loaded.del_curterm != nullptr;
+    }
+  }
+  calls = loaded;
+  return ready;
+}
 
 // Key strings from terminfo. Only strings that start with ESC are taken: a
 // key string of any other byte (kbs=^?, an ADM-3A's kcub1=^H, an 8-bit CSI
@@ -14,18 +51,20 @@ std::size_t TerminfoKeys(const char* term, KeySequence* keys, std::size_t capaci
   std::size_t count = 0;
   backspace = 0;
   if (term == nullptr || term[0] == '\0') return 0;
+  TerminfoCalls ti;
+  if (!LoadTerminfo(ti)) return 0;
   // With an error pointer setupterm neither prints nor exits; fd -1 keeps it
   // away from every terminal.
   // The entry read is made current only while it is read; whatever terminal
   // was current before is current again afterwards.
-  TERMINAL* previous = set_curterm(nullptr);
+  TERMINAL* previous = ti.set_curterm(nullptr);
   int error = 0;
-  if (setupterm(term, -1, &error) != 0) {  // 0 is curses OK
-    set_curterm(previous);
+  if (ti.setupterm(term, -1, &error) != 0) {  // 0 is curses OK
+    ti.set_curterm(previous);
     return 0;
   }
   auto add = [&](const char* capability, std::uint16_t key) {
-    const char* s = tigetstr(capability);
+    const char* s = ti.tigetstr(capability);
     if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
     std::size_t length = std::strlen(s);
     if (s[0] != '\x1b' || length < 2 || length > kKeySequenceMax || count >= capacity) return;
@@ -57,7 +96,7 @@ std::size_t TerminfoKeys(const char* term, KeySequence* keys, std::size_t capaci
   for (const auto& c : kEditCapabilities) add(c.capability, KeyEditWord(c.key, c.modifier));
   add("kcbt", KeyShiftTab);
   // The Backspace key: ^? on most terminals today, ^H on some.
-  const char* kbs = tigetstr("kbs");
+  const char* kbs = ti.tigetstr("kbs");
   if (kbs != nullptr && kbs != reinterpret_cast<const char*>(-1) && kbs[0] != '\0' && kbs[1] == '\0') {
     backspace = static_cast<std::uint8_t>(kbs[0]);
   }
@@ -83,7 +122,7 @@ std::size_t TerminfoKeys(const char* term, KeySequence* keys, std::size_t capaci
     return name;
   };
   for (int n = 1; n <= 12; ++n) add(functionName(n), KeyFunctionWord(n, KeyModNone));
-  const char* kf13 = tigetstr("kf13");
+  const char* kf13 = ti.tigetstr("kf13");
   bool vt220Numbering = kf13 != nullptr && kf13 != reinterpret_cast<const char*>(-1) &&
                         std::strcmp(kf13, "\x1b[25~") == 0;
   if (vt220Numbering) {
@@ -100,8 +139,8 @@ std::size_t TerminfoKeys(const char* term, KeySequence* keys, std::size_t capaci
     }
   }
 
-  TERMINAL* mine = set_curterm(previous);
-  if (mine != nullptr) del_curterm(mine);
+  TERMINAL* mine = ti.set_curterm(previous);
+  if (mine != nullptr) ti.del_curterm(mine);
   return count;
 }
 

@@ -343,6 +343,19 @@ TEST_F(Review, SigtermDuringSaveKeepsTheOldThought) {
   EXPECT_EQ(FilesIn(), std::vector<std::string>{"QUILLBOX.THT"});
 }
 
+// A thousand nodes saving in one folder each read it once: the search that
+// sweeps dead new files also says whether the process's own name is free.
+TEST_F(Review, ASaveReadsTheFolderOnce) {
+  folder.Write("QUILLBOX.THT", "old\r\n");
+  folder.Write("QB000001.TMP", "another node's, half written");
+  Typed({"one", "two"});
+  TestHost.folderReads = 0;
+  EXPECT_EQ(RunToExit(SaveThought), -1);
+  EXPECT_EQ(TestHost.folderReads, 1);
+  EXPECT_EQ(folder.Read("QUILLBOX.THT"), Thought({"one", "two"}));
+  EXPECT_EQ(FilesIn(), (std::vector<std::string>{"QB000001.TMP", "QUILLBOX.THT"}));
+}
+
 std::vector<std::string> NewFilesAtSaving;
 
 void NoteNewFilesAtSaving(std::string_view text) {
@@ -351,6 +364,7 @@ void NoteNewFilesAtSaving(std::string_view text) {
 
 struct NameCase {
   const char* name;
+  std::uint32_t processNumber;
   std::vector<std::uint32_t> draws;  // the host's random numbers, in order
   std::vector<std::string> taken;    // files there before the Save
   bool createFails;                  // the first create fails other than by a clash
@@ -363,11 +377,12 @@ void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 class NewFileName : public ::testing::TestWithParam<NameCase> {};
 
-// The new file's name is a random draw. One that is taken (another node's
-// Save in progress, or a file planted to make Save fail) is passed over for
-// a fresh draw, and its file left alone; after 64 such draws, or any other
-// failure, no new file stands in for the thought file and it is written in
-// place.
+// The new file's name is made from the process's number. When a file has
+// that name in any case (another PID namespace's node saving, a file
+// planted to make Save fail), or the number does not fit, it is a random
+// draw; one that is taken is passed over for a fresh draw, and its file
+// left alone. After 64 such draws, or any other failure, no new file stands
+// in for the thought file and it is written in place.
 TEST_P(NewFileName, ClashesDrawAFreshName) {
   const NameCase& c = GetParam();
   Fresh();
@@ -376,6 +391,7 @@ TEST_P(NewFileName, ClashesDrawAFreshName) {
   for (const std::string& name : c.taken) folder.Write(name, "the other node's thought, half written");
   struct stat before {};
   ASSERT_EQ(stat("QUILLBOX.THT", &before), 0);
+  TestHost.processNumber = c.processNumber;
   TestHost.unpredictable = c.draws;
   TestHost.noRandomSource = c.noRandomSource;
   if (c.createFails) {
@@ -408,15 +424,19 @@ TEST_P(NewFileName, ClashesDrawAFreshName) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NewFileName,
     ::testing::Values(
-        // The same name twice, one of another case, then a free one.
-        NameCase{"TakenNamesAreDrawnAgain",
+        NameCase{"TheProcessNumberNamesIt", 0x4D2, {}, {"QBABCDEF.TMP"}, false, false, 0, "QB0004D2.TMP"},
+        NameCase{"TheLargestPid", 0x400000, {}, {}, false, false, 0, "QB400000.TMP"},
+        // The process's name taken in another case; then the same name
+        // twice, one of another case, then a free one.
+        NameCase{"TakenNamesAreDrawnAgain", 0x4D2,
                  {0xFFABCDEF, 0x01ABCDEF, 0x00000001, 0x005A5A5A},
-                 {"QBABCDEF.TMP", "qb000001.tmp"},
+                 {"qb0004d2.tmp", "QBABCDEF.TMP", "qb000001.tmp"},
                  false, false, 4, "QB5A5A5A.TMP"},
-        NameCase{"SixtyFourClashesEndTheTries", std::vector<std::uint32_t>(64, 0xABCDEF), {"QBABCDEF.TMP"},
-                 false, false, 64, ""},
-        NameCase{"OtherFailureIsNotTriedAgain", {}, {}, true, false, 1, ""},
-        NameCase{"NoRandomSource", {}, {}, false, true, 0, ""}),
+        NameCase{"ANumberThatDoesNotFitIsDrawn", 0x1000000, {0x005A5A5A}, {}, false, false, 1, "QB5A5A5A.TMP"},
+        NameCase{"SixtyFourClashesEndTheTries", 0x4D2, std::vector<std::uint32_t>(64, 0xABCDEF),
+                 {"QB0004D2.TMP", "QBABCDEF.TMP"}, false, false, 64, ""},
+        NameCase{"OtherFailureIsNotTriedAgain", 0x4D2, {}, {}, true, false, 0, ""},
+        NameCase{"NoRandomSource", 0x4D2, {}, {"QB0004D2.TMP"}, false, true, 0, ""}),
     [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- list

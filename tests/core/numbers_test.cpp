@@ -146,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MinutesCase{599, false, 9}, MinutesCase{-659, false, -10},
                       MinutesCase{32767, true, 32767}, MinutesCase{32768, true, -32768},
                       MinutesCase{65581, true, 45}, MinutesCase{-70000, true, -4464},
-                      MinutesCase{1965406, false, 32756}, MinutesCase{1e30, true, 0}));
+                      MinutesCase{1965406, false, 32756}, MinutesCase{1e30, true, 0},
+                      // 2^64 + 2^12 and its negative: whole numbers beyond any integer type
+                      MinutesCase{18446744073709555712.0, true, 4096},
+                      MinutesCase{-18446744073709555712.0, true, -4096}));
 
 // ------------------------------------------------------------ MBF singles
 

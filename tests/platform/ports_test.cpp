@@ -85,6 +85,24 @@ TEST(Uart8250, RegistersAsAProgramSeesThem) {
   EXPECT_EQ(UartRead(uart, 6), 0x90);     // the changes were read
   UartWrite(uart, 3, 0x83);
   EXPECT_EQ(UartRead(uart, 0), 0x01);     // the divisor reads back as written
+
+  // A reset gives every register its power-on value again, and an empty
+  // queue, whatever was written.
+  UartWrite(uart, 3, 0x03);
+  UartWrite(uart, 7, 0x55);
+  UartWrite(uart, 0, 'q');
+  EXPECT_TRUE(UartReceive(uart, 'r'));
+  UartReset(uart);
+  Uart8250 fresh;
+  UartReset(fresh);
+  for (std::uint8_t dlab : {0x00, 0x80}) {
+    UartWrite(uart, 3, static_cast<std::uint8_t>(0x03 | dlab));
+    UartWrite(fresh, 3, static_cast<std::uint8_t>(0x03 | dlab));
+    for (std::uint8_t offset = 0; offset < 8; ++offset) {
+      EXPECT_EQ(UartRead(uart, offset), UartRead(fresh, offset)) << int(offset) << " " << int(dlab);
+    }
+  }
+  EXPECT_EQ(uart.QueueCount, 0u);
 }
 
 TEST(Uart8250, ThreStaysSetWhileTheQueueHasRoom) {

@@ -72,6 +72,8 @@ bool SimTakeHangUp() {
   return mine;
 }
 
+bool SimCarrierPolled(int com) { return !SimModem[com].carrierReported; }
+
 // Everything the door wrote was taken at once.
 void SimDrain(int, std::uint64_t) {}
 
@@ -93,6 +95,7 @@ void SimModemInstall() {
   Host.lineRead = SimRead;
   Host.lineWrite = SimWrite;
   Host.lineModemStatus = SimModemStatus;
+  Host.lineCarrierPolled = SimCarrierPolled;
   Host.lineModemControl = SimModemControlLines;
   Host.lineDrain = SimDrain;
   Host.lineClose = SimClose;

@@ -33,6 +33,9 @@ struct SimModemLine {
   int opens = 0;                     // times the door opened the line
   bool open = false;                 // open and not yet closed
   bool carrier = true;               // DCD
+  // The carrier's loss wakes a wait, as a pty's or a socket's hang-up does;
+  // otherwise it is a modem's DCD, which the door must look at.
+  bool carrierReported = false;
   bool cts = true;                   // CTS
   std::string toDoor;                // the caller's bytes not yet read by the door
   std::string fromDoor;              // every byte the door sent

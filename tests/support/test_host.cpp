@@ -37,6 +37,8 @@ bool TestUnpredictable(std::uint32_t& value) {
   return true;
 }
 
+std::uint32_t TestProcessNumber() { return TestHost.processNumber; }
+
 void TestLocalTime(HostDateTime& now) {
   now = HostDateTime{TestHost.year, TestHost.month, TestHost.day, TestHost.hour,
                      TestHost.minute, TestHost.second, 0};
@@ -95,6 +97,19 @@ DosError TestFileRead(int handle, void* buffer, std::uint32_t count, std::uint32
   return linuxFileRead(handle, buffer, count, got);
 }
 
+DosError (*linuxFolderOpen)(const char*, void*&) = nullptr;
+bool (*linuxFindCaseless)(const char*, const char*, char*, std::size_t) = nullptr;
+
+DosError TestFolderOpen(const char* path, void*& search) {
+  ++TestHost.folderReads;
+  return linuxFolderOpen(path, search);
+}
+
+bool TestFindCaseless(const char* dir, const char* want, char* found, std::size_t cap) {
+  ++TestHost.folderReads;
+  return linuxFindCaseless(dir, want, found, cap);
+}
+
 // The scroll region as the sequence a terminal would be sent, on the
 // captured screen.
 bool TestScrollRows(std::uint8_t bottom) {
@@ -148,6 +163,7 @@ void TestHostInstall() {
   Host.monotonicNanos = TestNanos;
   Host.localTime = TestLocalTime;
   Host.unpredictable = TestUnpredictable;
+  Host.processNumber = TestProcessNumber;
   Host.consoleWrite = TestConsoleWrite;
   Host.fatalReport = TestConsoleWrite;
   Host.consoleRead = TestConsoleRead;
@@ -172,6 +188,10 @@ void TestHostInstall() {
   Host.fileLock = TestFileLock;
   linuxFileRead = Host.fileRead;
   Host.fileRead = TestFileRead;
+  linuxFolderOpen = Host.folderOpen;
+  Host.folderOpen = TestFolderOpen;
+  linuxFindCaseless = Host.findCaseless;
+  Host.findCaseless = TestFindCaseless;
   SimModemInstall();
   HostSetArguments(0, nullptr);
   PcReset();

@@ -34,6 +34,7 @@ struct TestHostState {
   std::vector<std::uint32_t> unpredictable;
   bool noRandomSource = false;
   int unpredictableDraws = 0;       // numbers the door has drawn
+  std::uint32_t processNumber = 0x4D2;  // the process's ID
   // An idle step moves the clock on to the next tick; with this set it
   // sleeps its whole time-out instead, as a host on which nothing arrives.
   bool waitsSleepThrough = false;
@@ -54,6 +55,8 @@ struct TestHostState {
   // Runs at every read of a file, before the host's own (a slow disk may
   // move the clock on here).
   std::function<void()> onFileRead;
+  // Reads of a folder: searches, and looks for a name in another case.
+  int folderReads = 0;
 };
 
 extern TestHostState TestHost;

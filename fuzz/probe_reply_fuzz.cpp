@@ -2,7 +2,9 @@
 // byte times the probe out after byte * 8 ms; the rest is what the caller's
 // end sends, on the schedule of FuzzCallerRead, from the moment the probe
 // starts. Once the probe is done the rest comes at once and is read back
-// with ReadByte. The probe must take out the first reports of the
+// with ReadByte, after the seconds in which the kit still takes out late
+// answers (the probe's own work is checked here; late answers by the kit's
+// tests). The probe must take out the first reports of the
 // input, whole (ESC [ row ; column R, up to 4 digits each: the first
 // complete ones found from the left), two at most, and nothing else:
 // the bytes read back are the input without them, in order. A report whose
@@ -105,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     endTick = BiosTickCount();
     FuzzCallerSendRest();
     TestHost.onWait = nullptr;
+    AdvanceTicks(static_cast<std::uint32_t>((quillbox::kLateReportMs + 1000) * 1193180ull / 65536000ull));
     while (quillbox::KeyWaiting() && readBack.size() <= bytes.size()) {
       readBack += static_cast<char>(quillbox::ReadByte());
     }
@@ -128,8 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (taken == 3) FuzzFinding("the bytes read back are not the input without its first reports");
   if (info.ansi != (taken > 0)) FuzzFinding("ANSI reported against the reports taken");
-  int wantRows = taken == 2 ? reports[1].row : 0;
-  int wantColumns = taken == 2 ? reports[1].column : 0;
+  // A size no terminal has (outside 20 to 255 columns, 10 to 255 rows) is
+  // not believed.
+  bool believed = taken == 2 && reports[1].column >= 20 && reports[1].column <= 255 && reports[1].row >= 10 &&
+                  reports[1].row <= 255;
+  int wantRows = believed ? reports[1].row : 0;
+  int wantColumns = believed ? reports[1].column : 0;
   if (info.rows != wantRows || info.columns != wantColumns) FuzzFinding("a size that is not the second report's");
 
   // A report whose last byte was due three ticks before the time-out came

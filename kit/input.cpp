@@ -105,6 +105,14 @@ KeyDecoder& Decoder() {
   return callerKeys.decoder;
 }
 
+// A byte taken back to the front of the held ones, read again first.
+void HoldAgain(std::uint8_t byte) {
+  if (held.count == sizeof held.bytes) return;
+  held.head = static_cast<std::uint16_t>((held.head + sizeof held.bytes - 1) % sizeof held.bytes);
+  held.bytes[held.head] = byte;
+  ++held.count;
+}
+
 bool TakeHeld(std::uint8_t& byte) {
   if (held.count == 0) return false;
   byte = held.bytes[held.head];
@@ -306,6 +314,19 @@ int ReadKey() {
 
 bool KeyWaiting() {
   KitNeedStart("KeyWaiting");
+  // While a probe's answers may still come, the sequences that have come
+  // are decoded first: a whole late answer is taken out here, so that it
+  // is no key waiting that the next read would then wait for in vain.
+  if (ReportsOwed()) {
+    std::uint8_t byte;
+    while (Decoder().QueueCount == 0 && KitCallerByteNow(byte)) {
+      if (!KitDecoderWaiting() && byte != kEsc) {
+        HoldAgain(byte);
+        break;
+      }
+      KitDecodeCallerByte(byte);
+    }
+  }
   if (held.count > 0 || Decoder().QueueCount > 0 || KitDecoderWaiting()) return true;
   if (LocalKeyPressed()) return true;
   return !DoorSession.LocalOnly && SerialCharReady();

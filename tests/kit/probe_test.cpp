@@ -71,6 +71,22 @@ TEST_F(KitTest, ProbeTerminalWithOneAnswerKnowsAnsiButNoSize) {
   EXPECT_EQ(info.rows, 0);
 }
 
+TEST_F(KitTest, ALateAnswerIsNoKeyWaiting) {
+  // The terminal answers once the probe has given up: the answers are no
+  // key, so a door that reads only when a key waits is not held up.
+  Remote();
+  TerminalAnswers("", "");
+  TerminalInfo info = ProbeTerminal(200);
+  EXPECT_FALSE(info.ansi);
+  TestHost.onWait = nullptr;
+  SimModem[0].toDoor = "\x1b[1;1R";
+  EXPECT_FALSE(KeyWaiting());
+  SimModem[0].toDoor = "\x1b[24;80Rk";
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadByte(), 'k');
+  EXPECT_FALSE(KeyWaiting());
+}
+
 TEST_F(KitTest, ProbeTerminalLocallyAsksNothing) {
   TerminalInfo info = ProbeTerminal();
   EXPECT_TRUE(info.ansi);

@@ -18,6 +18,7 @@
 
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/shared_host.h"
+#include "tests/e2e/shared_nodes.h"
 
 namespace {
 
@@ -93,30 +94,8 @@ TEST(GuessNodes, FourNodesPlayingAtOnceKeepEveryGameAndNeverTearTheTable) {
   SharedFolder folder(asUsers, GUESS_BINARY);
   std::string table = folder.At("GUESS.TOP");
 
-  std::vector<std::unique_ptr<PtySession>> doors;
-  for (int node = 1; node <= kNodes; ++node) {
-    std::vector<std::string> wrapper;
-    if (asUsers) wrapper = AsNode(2 - node % 2);  // nodes 1 and 3 one user, 2 and 4 the other
-    doors.push_back(std::make_unique<PtySession>(
-        PtyOptions{folder.path(), {"/N:Node_" + std::to_string(node)}, {}, false, folder.Program()}, wrapper));
-  }
-
-  std::atomic<bool> playing{true};
-  long reads = 0, torn = 0;
-  std::string tornExample;
-  std::thread reader([&] {
-    while (playing) {
-      std::ifstream in(table, std::ios::binary);
-      if (!in) continue;  // no table yet
-      std::stringstream text;
-      text << in.rdbuf();
-      ++reads;
-      if (!TableWhole(text.str())) {
-        ++torn;
-        tornExample = text.str();
-      }
-    }
-  });
+  std::vector<std::unique_ptr<PtySession>> doors = StartNodes(folder, kNodes, asUsers);
+  SharedFileWatch watch(table, TableWhole);
 
   long started = NowMs();
   std::vector<std::vector<int>> scores(kNodes);
@@ -127,8 +106,7 @@ TEST(GuessNodes, FourNodesPlayingAtOnceKeepEveryGameAndNeverTearTheTable) {
   }
   for (std::thread& t : players) t.join();
   long took = NowMs() - started;
-  playing = false;
-  reader.join();
+  watch.Stop();
 
   for (int i = 0; i < kNodes; ++i) {
     EXPECT_EQ(failures[i], "") << "node " << i + 1 << ": " << doors[i]->Screen().substr(
@@ -136,10 +114,10 @@ TEST(GuessNodes, FourNodesPlayingAtOnceKeepEveryGameAndNeverTearTheTable) {
     EXPECT_EQ(doors[i]->Wait(), 0) << "node " << i + 1;
   }
   std::cout << kNodes << " nodes (" << (asUsers ? 2 : 1) << " users) x " << kGames << " games in " << took
-            << " ms; " << reads
+            << " ms; " << watch.Reads()
             << " reads of the table without the lock\n";
-  EXPECT_EQ(torn, 0) << tornExample;
-  EXPECT_GT(reads, 0);
+  EXPECT_EQ(watch.Torn(), 0) << watch.TornExample();
+  EXPECT_GT(watch.Reads(), 0);
 
   // Every game won is counted, and the table holds the fewest guesses of
   // all of them.

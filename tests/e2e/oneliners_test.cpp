@@ -20,6 +20,7 @@
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/shared_host.h"
+#include "tests/e2e/shared_nodes.h"
 #include "tests/support/door_sys.h"
 #include "tests/support/folders.h"
 
@@ -71,30 +72,8 @@ TEST(OneLiners, FourNodesWritingAtOnceLoseNoLineAndNeverTearTheWall) {
   for (const std::string& screen : kTitleScreens) folder.Write(screen, Shipped(screen));
   std::string wall = folder.At("ONELINER.DAT");
 
-  std::vector<std::unique_ptr<PtySession>> doors;
-  for (int node = 1; node <= kNodes; ++node) {
-    std::vector<std::string> wrapper;
-    if (asUsers) wrapper = AsNode(2 - node % 2);  // nodes 1 and 3 one user, 2 and 4 the other
-    doors.push_back(std::make_unique<PtySession>(
-        PtyOptions{folder.path(), {"/N:Node_" + std::to_string(node)}, {}, false, folder.Program()}, wrapper));
-  }
-
-  std::atomic<bool> writing{true};
-  long reads = 0, torn = 0;
-  std::string tornExample;
-  std::thread reader([&] {
-    while (writing) {
-      std::ifstream in(wall, std::ios::binary);
-      if (!in) continue;  // no wall yet
-      std::stringstream text;
-      text << in.rdbuf();
-      ++reads;
-      if (!WallWhole(text.str())) {
-        ++torn;
-        tornExample = text.str();
-      }
-    }
-  });
+  std::vector<std::unique_ptr<PtySession>> doors = StartNodes(folder, kNodes, asUsers);
+  SharedFileWatch watch(wall, WallWhole);
 
   long started = NowMs();
   std::vector<std::string> failures(kNodes);
@@ -104,8 +83,7 @@ TEST(OneLiners, FourNodesWritingAtOnceLoseNoLineAndNeverTearTheWall) {
   }
   for (std::thread& t : writers) t.join();
   long took = NowMs() - started;
-  writing = false;
-  reader.join();
+  watch.Stop();
 
   for (int i = 0; i < kNodes; ++i) {
     const std::string& screen = doors[i]->Screen();
@@ -113,9 +91,9 @@ TEST(OneLiners, FourNodesWritingAtOnceLoseNoLineAndNeverTearTheWall) {
     EXPECT_EQ(doors[i]->Wait(), 0) << "node " << i + 1;
   }
   std::cout << kNodes << " nodes (" << (asUsers ? 2 : 1) << " users) x " << kLines << " one-liners in " << took
-            << " ms; " << reads << " reads of the wall without the lock\n";
-  EXPECT_EQ(torn, 0) << tornExample;
-  EXPECT_GT(reads, 0);
+            << " ms; " << watch.Reads() << " reads of the wall without the lock\n";
+  EXPECT_EQ(watch.Torn(), 0) << watch.TornExample();
+  EXPECT_GT(watch.Reads(), 0);
 
   // Every node's lines are there, each once, in the order it wrote them.
   std::string text = folder.Read("ONELINER.DAT");

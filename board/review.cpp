@@ -39,6 +39,7 @@
 #include <cstdio>
 
 #include "board/thought_board.h"
+#include "core/text.h"
 #include "door/common/file_probes.h"
 #include "door/link/caller_input.h"
 #include "door/link/caller_output.h"
@@ -216,7 +217,7 @@ bool CreatePendingThought(std::string_view folder, std::string_view like, std::s
 // bare name.
 std::string_view FolderOf(std::string_view name) {
   std::size_t cut = name.find_last_of("\\/");
-  return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+  return cut == std::string_view::npos ? std::string_view() : TextFirst(name, cut + 1);
 }
 
 // Opens what the new thought is written to. False where DOS could not

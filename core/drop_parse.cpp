@@ -1,6 +1,7 @@
 #include "core/drop_parse.h"
 
 #include "core/numbers.h"
+#include "core/text.h"
 
 namespace {
 
@@ -417,12 +418,12 @@ void ParseRecordDropCaller(char kind, const std::uint8_t* data, std::size_t size
 
 std::int32_t DropNodeFromFileName(char kind, std::string_view fileName) {
   // DorInfo<digit>.Def, LastUS<hex><hex>.Dat.
-  if (kind == 'R' && fileName.size() == 12 && SameWord(fileName.substr(0, 7), "DORINFO") &&
-      SameWord(fileName.substr(8), ".DEF")) {
+  if (kind == 'R' && fileName.size() == 12 && SameWord(TextFirst(fileName, 7), "DORINFO") &&
+      SameWord(TextAfter(fileName, 8), ".DEF")) {
     return fileName[7] >= '0' && fileName[7] <= '9' ? fileName[7] - '0' : 0;
   }
-  if (kind == 'O' && fileName.size() == 12 && SameWord(fileName.substr(0, 6), "LASTUS") &&
-      SameWord(fileName.substr(8), ".DAT")) {
+  if (kind == 'O' && fileName.size() == 12 && SameWord(TextFirst(fileName, 6), "LASTUS") &&
+      SameWord(TextAfter(fileName, 8), ".DAT")) {
     int high = HexValue(fileName[6]);
     int low = HexValue(fileName[7]);
     if (high >= 0 && low >= 0) return high * 16 + low;

@@ -106,6 +106,12 @@ constexpr std::string_view TextAfter(std::string_view text, std::size_t pos) {
   return pos < text.size() ? std::string_view(text.data() + pos, text.size() - pos) : std::string_view();
 }
 
+// The first count characters of text (all of it when it is shorter), with
+// no failure path either.
+constexpr std::string_view TextFirst(std::string_view text, std::size_t count) {
+  return std::string_view(text.data(), count < text.size() ? count : text.size());
+}
+
 using Text255 = Text<255>;
 using Text79 = Text<79>;
 using Text39 = Text<39>;

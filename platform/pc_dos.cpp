@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/text.h"
 #include "platform/dos.h"
 #include "platform/host/host.h"
 #include "platform/idle.h"
@@ -67,7 +68,7 @@ bool DosHostPath(std::string_view name, char* out, std::size_t cap) {
   bool first = true;
   while (!rest.empty()) {
     std::size_t cut = rest.find_first_of("\\/");
-    std::string_view part = rest.substr(0, cut);
+    std::string_view part = TextFirst(rest, cut);
     bool separator = cut != std::string_view::npos;
     rest = separator ? TextAfter(rest, cut + 1) : std::string_view();
     if (part.empty()) {
@@ -157,7 +158,7 @@ DosError DosCreateNewAsWritten(std::string_view name, std::string_view like, Dos
   if (FaultDue(DosOpCreate, fault)) return fault;
   // The folder is mapped as any name is; the last part is put after it.
   std::size_t cut = name.find_last_of("\\/");
-  std::string_view folder = cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+  std::string_view folder = cut == std::string_view::npos ? std::string_view() : TextFirst(name, cut + 1);
   std::string_view last = cut == std::string_view::npos ? name : TextAfter(name, cut + 1);
   if (!DosHostPath(folder, path, sizeof path) || (!like.empty() && !DosHostPath(like, likePath, sizeof likePath))) {
     return Hosted(Host.nameTooLong());
@@ -380,7 +381,7 @@ DosError DosFindFirst(std::string_view pattern, DosFindRecord& found) {
   DosError fault;
   if (FaultDue(DosOpFind, fault)) return fault;
   std::size_t cut = pattern.find_last_of("\\/");
-  std::string_view folder = cut == std::string_view::npos ? std::string_view(".") : pattern.substr(0, cut + 1);
+  std::string_view folder = cut == std::string_view::npos ? std::string_view(".") : TextFirst(pattern, cut + 1);
   std::string_view wanted = cut == std::string_view::npos ? pattern : TextAfter(pattern, cut + 1);
   if (wanted.size() > Text79::kCapacity) return Hosted(Host.nameTooLong());
   found.pattern = wanted;

@@ -1,6 +1,7 @@
 #include "door/startup/door_init.h"
 
 #include "core/numbers.h"
+#include "core/text.h"
 #include "door/common/file_probes.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/fatal_error.h"
@@ -117,7 +118,7 @@ void SwitchNine() {
   std::string_view path = PcProgramPath();
   std::size_t slash = path.rfind('/');
   DoorSession.ProgramDir = slash == std::string_view::npos ? std::string_view()
-                                                           : path.substr(0, slash + 1);
+                                                           : TextFirst(path, slash + 1);
 }
 
 // ------------------------------------------------------- setting switches
@@ -186,7 +187,7 @@ void SwitchJ() {
   }
   text.remove_prefix(3);
   std::size_t slash = text.find('/');
-  if (slash != std::string_view::npos) text = text.substr(0, slash + 1);
+  if (slash != std::string_view::npos) text = TextFirst(text, slash + 1);
   DoorSession.JText = text;
 }
 

@@ -7,6 +7,7 @@
 // software on Linux writes LF alone, or mixes both in one file), and a
 // Ctrl-Z ends the file.
 #include "core/drop_parse.h"
+#include "core/text.h"
 #include "door/common/file_probes.h"
 #include "door/startup/drop_files.h"
 #include "door/startup/fatal_error.h"
@@ -95,7 +96,7 @@ void ReadTextDropFile(const TextDropLayout& layout, std::string_view switchText)
 
 Text79 DropFilePath(std::string_view switchText, std::string_view fileName) {
   if (switchText.size() <= 2) return Text79(fileName);
-  Text255 directory(switchText.substr(2));
+  Text255 directory(TextAfter(switchText, 2));
   if (directory[0] == ':') directory.Erase(0, 1);
   char last = directory.Empty() ? '\0' : directory[directory.Length() - 1];
   // A Linux directory may end in "/", which separates as a backslash does.

@@ -531,7 +531,7 @@ bool StdioIsALine() {
     const char* name = std::getenv(variable);
     if (name == nullptr) continue;
     std::string_view value(name);
-    if (value.substr(0, 7) == "telnet:") value.remove_prefix(7);
+    if (value.starts_with("telnet:")) value.remove_prefix(7);
     if (value == "stdio") return true;
   }
   return false;

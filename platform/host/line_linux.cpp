@@ -86,7 +86,7 @@ const char* LineName(int com) {
 
 // "fd:N": true with fd set when the name has that form.
 bool PassedDescriptor(std::string_view name, int& fd, bool& valid) {
-  if (name.substr(0, 3) != "fd:") return false;
+  if (!name.starts_with("fd:")) return false;
   name.remove_prefix(3);
   valid = !name.empty() && name.size() <= 6;
   fd = 0;
@@ -373,7 +373,7 @@ bool LineOpen(int com, Text79& device, Text79& reason) {
   const char* name = LineName(com);
   device = name;
   constexpr std::string_view kTelnet = "telnet:";
-  bool telnet = std::string_view(name).substr(0, kTelnet.size()) == kTelnet;
+  bool telnet = std::string_view(name).starts_with(kTelnet);
   if (telnet) name += kTelnet.size();
   int fd;
   bool valid;
@@ -513,7 +513,7 @@ bool LinuxIsACallersLine(int fd) {
   };
   for (int com = 0; com < 4; ++com) {
     std::string_view name = LineName(com);
-    if (name.substr(0, 7) == "telnet:") name.remove_prefix(7);
+    if (name.starts_with("telnet:")) name.remove_prefix(7);
     struct stat line;
     int passed;
     bool valid;

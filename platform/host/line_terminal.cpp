@@ -27,6 +27,7 @@
 #include "core/cp437.h"
 #include "core/terminal_filter.h"
 #include "core/terminal_probe.h"
+#include "core/text.h"
 #include "platform/host/cp437_iconv.h"
 #include "platform/host/host.h"
 #include "platform/host/line_linux.h"
@@ -82,7 +83,7 @@ bool ReadSetting(TerminalSetting& setting, Text79& reason) {
     return true;
   }
   reason = "DOOR_TERMINAL is \"";
-  reason.Append(v.substr(0, 20));
+  reason.Append(TextFirst(v, 20));
   reason.Append("\", not pc, utf8 or auto");
   return false;
 }

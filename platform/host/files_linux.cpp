@@ -210,18 +210,24 @@ int ShareInGroupFolder(int fd, int folder) {
   return ::fchmod(fd, mode | S_IRGRP | S_IWGRP) == 0 ? 0 : errno;
 }
 
-// As ShareInGroupFolder, for a file made by its path.
-int ShareInGroupFolderOf(int fd, const char* path) {
-  char folder[4096];
+// The folder part of a path ("." for a bare name), cap bytes with the NUL.
+bool FolderOfPath(const char* path, char* folder, std::size_t cap) {
   const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) {
+  std::size_t length = slash == nullptr ? 0 : (slash == path ? 1 : static_cast<std::size_t>(slash - path));
+  if (length + 2 > cap) return false;
+  if (length == 0) {
     std::strcpy(folder, ".");
   } else {
-    std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
-    if (length >= sizeof folder) return ENAMETOOLONG;
     std::memcpy(folder, path, length);
     folder[length] = '\0';
   }
+  return true;
+}
+
+// As ShareInGroupFolder, for a file made by its path.
+int ShareInGroupFolderOf(int fd, const char* path) {
+  char folder[4096];
+  if (!FolderOfPath(path, folder, sizeof folder)) return ENAMETOOLONG;
   int holder = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (holder < 0) return errno;
   int error = ShareInGroupFolder(fd, holder);
@@ -340,20 +346,6 @@ DosError LinuxFileCreateLike(const char* path, const char* like, int& handle) {
   if (int error = ShareInGroupFolderOf(fd, path); error != 0) return DropNewFile(path, fd, error);
   handle = fd;
   return DosOk;
-}
-
-// The folder part of a path ("." for a bare name), cap bytes with the NUL.
-bool FolderOfPath(const char* path, char* folder, std::size_t cap) {
-  const char* slash = std::strrchr(path, '/');
-  std::size_t length = slash == nullptr ? 0 : (slash == path ? 1 : static_cast<std::size_t>(slash - path));
-  if (length + 2 > cap) return false;
-  if (length == 0) {
-    std::strcpy(folder, ".");
-  } else {
-    std::memcpy(folder, path, length);
-    folder[length] = '\0';
-  }
-  return true;
 }
 
 // Where the name leads: the file at the end of its chain of links, or the

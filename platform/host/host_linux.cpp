@@ -166,7 +166,7 @@ int LinuxConsoleRead(std::uint8_t* bytes, std::size_t capacity) {
   // End of input, or the terminal hung up (a raw terminal reads 0 or EIO
   // only then): the screen on the same terminal is gone with it.
   keyboardEnded = true;
-  if (keyboardIsTerminal && keyboardOnScreen) consoleHungUp = true;
+  if (keyboardOnScreen) consoleHungUp = true;
   return HostReadEnded;
 }
 
@@ -586,7 +586,8 @@ void SetUpConsole() {
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr) codeset = "";
   bool utf8 = strcmp(codeset, "UTF-8") == 0;
-  if (screenFd == kNoConsole || isatty(screenFd) != 1) {
+  screenIsTerminal = screenFd != kNoConsole && isatty(screenFd) == 1;
+  if (!screenIsTerminal) {
     screenCharset = ConsoleCharsetPc;
   } else if (utf8) {
     screenCharset = ConsoleCharsetUtf8;
@@ -599,13 +600,13 @@ void SetUpConsole() {
   }
   struct stat screen;
   struct stat null;
-  screenDiscards = screenFd != kNoConsole && fstat(screenFd, &screen) == 0 && S_ISCHR(screen.st_mode) &&
-                   stat("/dev/null", &null) == 0 && screen.st_rdev == null.st_rdev;
+  bool screenKnown = screenFd != kNoConsole && fstat(screenFd, &screen) == 0;
+  screenDiscards = screenKnown && S_ISCHR(screen.st_mode) && stat("/dev/null", &null) == 0 &&
+                   screen.st_rdev == null.st_rdev;
   keyboardSpeaksUtf8 = utf8 && keyboardIsTerminal;
-  screenIsTerminal = screenFd != kNoConsole && isatty(screenFd) == 1;
   struct stat keys;
-  keyboardOnScreen = screenIsTerminal && keyboardIsTerminal && fstat(screenFd, &screen) == 0 &&
-                     fstat(keyboardFd, &keys) == 0 && screen.st_rdev == keys.st_rdev;
+  keyboardOnScreen = screenIsTerminal && keyboardIsTerminal && screenKnown && fstat(keyboardFd, &keys) == 0 &&
+                     screen.st_rdev == keys.st_rdev;
   // Known now: a terminal that has hung up no longer says whose it was.
   consoleControls = keyboardIsTerminal && tcgetsid(keyboardFd) == getsid(0);
 }

@@ -10,3 +10,6 @@ void TickStamp(std::uint32_t& stamp);
 // True when more than `seconds` whole seconds (ticks / 18.2, truncated) have
 // passed since stamp: for 60 seconds at 1111 ticks, for 120 at 2203.
 bool SecondsElapsed(std::uint32_t stamp, std::uint16_t seconds);
+// The tick count a wait for `due` sleeps to when it is to look again at
+// least every `ticks`: that many from now, or due when it comes sooner.
+std::uint32_t WakeWithin(std::uint32_t due, std::uint32_t ticks);

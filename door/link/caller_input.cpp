@@ -44,14 +44,7 @@ void WaitForInput(std::uint32_t stamp, std::uint16_t seconds) {
     if (LocalKeyPressed()) return;
     if (SecondsElapsed(stamp, seconds)) return;
     if (!DoorCarrierPresent()) return;
-    std::uint32_t wake = due;
-    if (DoorWaitHook != nullptr) {
-      std::uint32_t pass;
-      TickStamp(pass);
-      pass += kHookPassTicks;
-      if (static_cast<std::int32_t>(pass - due) < 0) wake = pass;
-    }
-    PcIdleUntil(wake);
+    PcIdleUntil(DoorWaitHook != nullptr ? WakeWithin(due, kHookPassTicks) : due);
   }
 }
 

@@ -17,10 +17,8 @@ constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
 
-std::int16_t Column = 0;     // characters in the current slot
-int Key = 0;                 // the last key read
-Text255 WrapCarry;           // the partial word moving to the next line
-std::int16_t WrapCount = 0;  // characters the current line break has moved
+std::int16_t Column = 0;  // characters in the current slot
+Text255 WrapCarry;        // the partial word moving to the next line
 
 std::int16_t& CurrentLine() { return *DoorEditor.CurrentLine; }
 Text255& Line() { return DoorEditor.Slots[CurrentLine()]; }
@@ -67,16 +65,13 @@ void BreakLine() {
     NextLine(WrapCarry);
     return;
   }
-  WrapCount = 0;
   WrapCarry.Clear();
   while (Column >= 1 && Line()[Column - 1] != ' ') {
     WrapCarry.Prepend(Line()[Column - 1]);
-    ++WrapCount;
     --Column;
     EraseOnScreen();
   }
-  Line().Erase(static_cast<std::size_t>(Column), static_cast<std::size_t>(WrapCount));
-  WrapCount = 0;
+  Line().Truncate(static_cast<std::size_t>(Column));
   Column = 0;
   DoorWrite("", true);
   // A word crossing the width of the last line is dropped, not carried.
@@ -103,8 +98,8 @@ void DoorEditLines() {
         *DoorEditor.EntryFinished = true;
         return;
       }
-      Key = DoorEditor.ReadKey();
-      switch (Key) {
+      int key = DoorEditor.ReadKey();
+      switch (key) {
         case DoorEditorNoKey:
           break;
         case kBackspace:
@@ -125,7 +120,7 @@ void DoorEditLines() {
         case kEscape:
           return;
         default: {
-          char c = static_cast<char>(Key);
+          char c = static_cast<char>(key);
           Line().Append(c);
           DoorWrite(std::string_view(&c, 1), false);
           ++Column;

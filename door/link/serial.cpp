@@ -110,10 +110,7 @@ constexpr std::uint32_t kRoomLookTicks = 18;
     if (empty) {
       PcIdle();
     } else {
-      std::uint32_t wake;
-      TickStamp(wake);
-      wake += kRoomLookTicks;
-      PcIdleUntil(static_cast<std::int32_t>(wake - due) < 0 ? wake : due);
+      PcIdleUntil(WakeWithin(due, kRoomLookTicks));
     }
     empty = (PortIn(Register(UartLsr)) & LsrThre) != 0;
   } while (!CtsAllows(empty));

@@ -30,7 +30,6 @@ struct Door32Setting {
   char switchLetter = 0;
 };
 Door32Setting door32;
-int argumentCount = 0;
 
 [[noreturn]] void Fail(std::uint8_t code) { DoorFatalError(code, ""); }
 
@@ -281,7 +280,7 @@ bool TakeDoor32() {
   // /T): a lone argument ending in DOOR32.SYS is the path, unless it is the
   // switch with its colon.
   bool withColon = isSwitch && current.Length() > 2 && current[2] == ':';
-  if (argumentCount == 1 && !withColon && IsDoor32FileName(current.View())) {
+  if (PcArgCount() == 1 && !withColon && IsDoor32FileName(current.View())) {
     Reading(kDoor32Kind, "DOOR32.SYS");
     ReadDoor32File(current.View());
     return true;
@@ -352,7 +351,6 @@ void DoorInitTakeDoor32(char switchLetter) {
 
 void DoorInitReset() {
   door32 = Door32Setting{};
-  argumentCount = 0;
   DoorInitArgs = DoorInitArguments{};
   current.Clear();
   currentPosition = 0;
@@ -377,7 +375,6 @@ void DoorInit(std::string_view docFileName, std::string_view hallOfFameName,
   dropFileName.Clear();
 
   int count = PcArgCount();
-  argumentCount = count;
   if (count > kMaxArguments) Fail(1);
   for (int i = 1; i <= count; ++i) {
     current = PcArg(i);

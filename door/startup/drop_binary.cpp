@@ -15,12 +15,6 @@ namespace {
 std::uint8_t DropBuffer[kDropRecordBytes];
 std::uint32_t DropSize = 0;
 
-[[noreturn]] void DropFileFault(std::string_view action, const Text79& path) {
-  Text255 file("the drop file ");
-  file.Append(path.View());
-  PcFileFatal(action, file.View());
-}
-
 // Loading common to both readers: the duplicate test, the path, the
 // existence test, then the file's bytes into DropBuffer.
 void LoadDropFile(std::string_view fileName, std::string_view switchText) {
@@ -31,15 +25,15 @@ void LoadDropFile(std::string_view fileName, std::string_view switchText) {
   DropFileRead.Path = path;
 
   DosHandle handle;
-  if (DosOpen(path.View(), DosReadOnly, handle) != DosOk) DropFileFault("open", path);
+  if (DosOpen(path.View(), DosReadOnly, handle) != DosOk) DropFileFault("open", path.View());
   std::uint64_t size = 0;
-  if (DosFileSize(handle, size) != DosOk) DropFileFault("size", path);
+  if (DosFileSize(handle, size) != DosOk) DropFileFault("size", path.View());
   if (size > sizeof DropBuffer) size = sizeof DropBuffer;
   DropSize = 0;  // fewer bytes than asked is no error
   if (DosRead(handle, DropBuffer, static_cast<std::uint32_t>(size), DropSize) != DosOk) {
-    DropFileFault("read", path);
+    DropFileFault("read", path.View());
   }
-  if (DosClose(handle) != DosOk) DropFileFault("close", path);
+  if (DosClose(handle) != DosOk) DropFileFault("close", path.View());
 }
 
 bool PortChosenBySwitch() {

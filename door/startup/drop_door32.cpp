@@ -25,15 +25,9 @@ namespace {
 DosTextFile Door32File;
 Text79 Door32Path;
 
-[[noreturn]] void Door32Fault(std::string_view action) {
-  Text255 file("the drop file ");
-  file.Append(Door32Path.View());
-  PcFileFatal(action, file.View());
-}
-
 // Line n, read afresh from the start of the file.
 Text255 Door32Line(void*, std::uint8_t n) {
-  if (DosTextRewind(Door32File) != DosOk) Door32Fault("read");
+  if (DosTextRewind(Door32File) != DosOk) DropFileFault("read", Door32Path.View());
   Text255 line;
   for (std::uint8_t i = 0; i < n; ++i) DosTextReadLine(Door32File, line);
   if (Door32File.error != DosOk) DoorFatalError(5, Door32Path.View());
@@ -49,15 +43,12 @@ void ReadDoor32File(std::string_view path) {
   if (!DoorFileExists(Door32Path.View())) DoorFatalError(4, Door32Path.View());
   DropFileRead.Path = Door32Path;
   Door32File = DosTextFile{};
-  if (DosTextOpen(Door32File, Door32Path.View(), DosLinesEndAtLf) != DosOk) Door32Fault("open");
-  std::uint64_t size = 0;
-  if (DosFileSize(Door32File.handle, size) != DosOk) Door32Fault("size");
-  if (size > kLongestTextDropFile) DoorFatalError(5, Door32Path.View());
+  OpenTextDropFile(Door32File, Door32Path.View());
 
   Door32Fields fields;
   std::uint8_t error = ParseDoor32Drop(Door32Line, nullptr, fields);
   if (error != 0) DoorFatalError(error, Door32Path.View());
-  if (DosTextClose(Door32File) != DosOk) Door32Fault("close");
+  if (DosTextClose(Door32File) != DosOk) DropFileFault("close", Door32Path.View());
 
   DoorSession.CallerNameKnown = !fields.Name.Empty();
   if (DoorSession.CallerNameKnown) DoorSession.CallerName = fields.Name;

@@ -15,6 +15,7 @@
 
 #include "core/drop_parse.h"
 #include "core/text.h"
+#include "platform/dos.h"
 
 // A text drop file is a few dozen short lines (a DOOR.SYS is under 2 KB);
 // one longer than this is no drop file of any kind: start-up rejects it as
@@ -30,6 +31,13 @@ void ReadDoor32File(std::string_view path);
 
 // DropFileRead.Kind for DOOR32.SYS, which no switch letter names.
 inline constexpr char kDoor32Kind = '#';
+
+// A failed operation on the drop file at the path: PcFileFatal, naming it.
+[[noreturn]] void DropFileFault(std::string_view action, std::string_view path);
+// Opens a text drop file (lines end at CR, CR LF or LF); one too long to
+// be a drop file (kLongestTextDropFile) is in error, code 5, before any
+// line of it is read.
+void OpenTextDropFile(DosTextFile& file, std::string_view path);
 
 // The drop file's path from the directory in the switch text; ends the
 // process with code 9 when that directory is not usable.

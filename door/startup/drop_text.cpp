@@ -22,27 +22,13 @@ namespace {
 DosTextFile DropFile;
 Text79 DropPath;
 
-[[noreturn]] void DropFileFault(std::string_view action) {
-  Text255 file("the drop file ");
-  file.Append(DropPath.View());
-  PcFileFatal(action, file.View());
-}
-
-// Opens the drop file at the first line asked for; one too long to be a
-// drop file is in error before any line of it is read.
-void OpenDropFile() {
-  if (DosTextOpen(DropFile, DropPath.View(), DosLinesEndAtLf) != DosOk) DropFileFault("open");
-  std::uint64_t size = 0;
-  if (DosFileSize(DropFile.handle, size) != DosOk) DropFileFault("size");
-  if (size > kLongestTextDropFile) DoorFatalError(5, DropPath.View());
-}
-
-// Line n of the drop file, read afresh from the start of the file.
+// Line n of the drop file, read afresh from the start of the file; the
+// file is opened at the first line asked for.
 Text255 ReadDropLine(void*, std::uint8_t n) {
   if (!DropFile.open) {
-    OpenDropFile();
+    OpenTextDropFile(DropFile, DropPath.View());
   } else if (DosTextRewind(DropFile) != DosOk) {
-    DropFileFault("open");
+    DropFileFault("open", DropPath.View());
   }
   Text255 line;
   for (std::uint8_t i = 0; i < n; ++i) DosTextReadLine(DropFile, line);
@@ -91,7 +77,20 @@ void ReadTextDropFile(const TextDropLayout& layout, std::string_view switchText)
   if (error != 0) DoorFatalError(error, DropPath.View());
   ApplyFields(fields);
 
-  if (DropFile.open && DosTextClose(DropFile) != DosOk) DropFileFault("close");
+  if (DropFile.open && DosTextClose(DropFile) != DosOk) DropFileFault("close", DropPath.View());
+}
+
+void DropFileFault(std::string_view action, std::string_view path) {
+  Text255 file("the drop file ");
+  file.Append(path);
+  PcFileFatal(action, file.View());
+}
+
+void OpenTextDropFile(DosTextFile& file, std::string_view path) {
+  if (DosTextOpen(file, path, DosLinesEndAtLf) != DosOk) DropFileFault("open", path);
+  std::uint64_t size = 0;
+  if (DosFileSize(file.handle, size) != DosOk) DropFileFault("size", path);
+  if (size > kLongestTextDropFile) DoorFatalError(5, path);
 }
 
 Text79 DropFilePath(std::string_view switchText, std::string_view fileName) {

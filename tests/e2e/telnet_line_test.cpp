@@ -18,6 +18,7 @@
 
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
+#include "tests/e2e/loopback.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/shared_host.h"
 #include "tests/support/board_text.h"
@@ -110,26 +111,11 @@ TEST(PlainSocketLine, KeepsEveryByte) {
 
 bool HaveTelnet() { return access("/usr/bin/telnet", X_OK) == 0; }
 
-// A listening socket on 127.0.0.1; the port it got.
-int Listen(int& port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return -1;
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
 TEST(RealTelnetClient, SeesTheDoorAndItsNegotiationNeverArrivesAsKeys) {
   if (!HaveTelnet()) GTEST_SKIP() << "telnet is not installed";
   TempFolder folder;
   int port = 0;
-  int listening = Listen(port);
+  int listening = ListenOnLoopback(port);
   ASSERT_GE(listening, 0);
   PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
   pollfd p = {listening, POLLIN, 0};
@@ -204,7 +190,7 @@ TEST(RealTelnetd, TheDoorsLastWordsReachTheCaller) {
                              console.Path() + " TERM=xterm " + QUILLBOX_BINARY + " /C:1\n");
     ASSERT_EQ(chmod((folder.path() + "/door").c_str(), 0755), 0);
     int port = 0;
-    int listening = Listen(port);
+    int listening = ListenOnLoopback(port);
     ASSERT_GE(listening, 0);
     PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
     pollfd p = {listening, POLLIN, 0};
@@ -246,7 +232,7 @@ TEST(RealTelnetd, TheRecipeGivesAWholeVisit) {
                         "env DOOR_COM1=stdio " + folder.Program() + " /C:1 /N:Guest\n");
   ASSERT_EQ(chmod(script.c_str(), 0755), 0);
   int port = 0;
-  int listening = Listen(port);
+  int listening = ListenOnLoopback(port);
   ASSERT_GE(listening, 0);
   PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
   pollfd p = {listening, POLLIN, 0};
@@ -288,10 +274,8 @@ TEST(Inetd, TheRecipesLineGivesAWholeVisit) {
   if (!HaveTelnet() || access("/usr/sbin/inetd", X_OK) != 0) GTEST_SKIP() << "telnet or openbsd-inetd is not installed";
   if (geteuid() != 0 || !NodesCanRun()) GTEST_SKIP() << "the door's own user can only be made by root";
   SharedFolder folder(true);
-  int port = 0;
-  int probe = Listen(port);
-  ASSERT_GE(probe, 0);
-  close(probe);
+  int port = FreeLoopbackPort();
+  ASSERT_GT(port, 0);
   std::string config = folder.path() + "/../inetd.conf";
   WriteFile(config, "127.0.0.1:" + std::to_string(port) +
                         " stream tcp nowait quillbox-node1 /usr/bin/env env -C " + folder.path() +
@@ -352,10 +336,8 @@ TEST(SocketActivation, TheSysopWatchesInTheTerminalThatStartedIt) {
     GTEST_SKIP() << "telnet or systemd-socket-activate is not installed";
   }
   TempFolder folder;
-  int port = 0;
-  int probe = Listen(port);
-  ASSERT_GE(probe, 0);
-  close(probe);
+  int port = FreeLoopbackPort();
+  ASSERT_GT(port, 0);
   std::string command = "exec systemd-socket-activate -l 127.0.0.1:" + std::to_string(port) +
                         " --inetd -a -E DOOR_COM1=telnet:stdio -E DOOR_CONSOLE=$(tty) " + QUILLBOX_BINARY + " /C:1";
   PtySession sysop({folder.path(), {"-c", command}, {}, false, "sh"});

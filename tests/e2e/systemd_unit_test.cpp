@@ -69,27 +69,6 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// The pid of a child of `parent`, or -1.
-pid_t ChildOf(pid_t parent) {
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return -1;
-  pid_t child = -1;
-  while (dirent* e = readdir(proc)) {
-    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // pid (comm) state ppid ...: the command may hold blanks and ")".
-    std::size_t close = all.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(all.substr(close + 1));
-    std::string state;
-    pid_t ppid = -1;
-    if (rest >> state >> ppid && ppid == parent) child = static_cast<pid_t>(std::stol(e->d_name));
-  }
-  closedir(proc);
-  return child;
-}
-
 // systemd-socket-activate with the given arguments, run in `folder` with
 // no environment but a PATH, as systemd starts a service (no TERM, no
 // LANG); ended when the test ends.

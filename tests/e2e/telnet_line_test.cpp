@@ -163,17 +163,6 @@ Child StartOnConnection(const DoorOptions& options, int connection) {
   return child;
 }
 
-// The one child of a process, once it has one; -1 when none comes.
-pid_t ChildOf(pid_t parent) {
-  std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
-  for (long end = NowMs() + 5000; NowMs() < end; usleep(10000)) {
-    std::ifstream in(path);
-    pid_t child = -1;
-    if (in >> child) return child;
-  }
-  return -1;
-}
-
 // inetutils telnetd runs the door as its login program (-E), on a pty, and
 // ends the connection as soon as the door ends, with what it had not read
 // from the pty yet lost. The door's way out waits until telnetd has read

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,4 +36,11 @@ int FreeLoopbackPort() {
   if (fd < 0) return -1;
   close(fd);
   return port;
+}
+
+int AcceptOnce(int listening) {
+  pollfd p = {listening, POLLIN, 0};
+  int connection = poll(&p, 1, 5000) == 1 ? accept4(listening, nullptr, nullptr, 0) : -1;
+  close(listening);
+  return connection;
 }

@@ -8,3 +8,6 @@ int ListenOnLoopback(int& port);
 // A port of 127.0.0.1 that was free a moment ago, for a server the test
 // starts to listen on; -1 when none can be had.
 int FreeLoopbackPort();
+// The first connection to come to `listening` within 5 s, or -1; the
+// listening socket is closed either way.
+int AcceptOnce(int listening);

@@ -118,12 +118,9 @@ TEST(RealTelnetClient, SeesTheDoorAndItsNegotiationNeverArrivesAsKeys) {
   int listening = ListenOnLoopback(port);
   ASSERT_GE(listening, 0);
   PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
-  pollfd p = {listening, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 5000), 1);
   // As a BBS hands the connection on: open, inherited, as telnet:fd:N.
-  int connection = accept4(listening, nullptr, nullptr, 0);
+  int connection = AcceptOnce(listening);
   ASSERT_GE(connection, 0);
-  close(listening);
   PtySession door(
       {folder.path(), {"/C:1"}, {"DOOR_COM1=telnet:fd:" + std::to_string(connection)}, false});
   close(connection);
@@ -182,11 +179,8 @@ TEST(RealTelnetd, TheDoorsLastWordsReachTheCaller) {
     int listening = ListenOnLoopback(port);
     ASSERT_GE(listening, 0);
     PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
-    pollfd p = {listening, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 5000), 1);
-    int connection = accept4(listening, nullptr, nullptr, 0);
+    int connection = AcceptOnce(listening);
     ASSERT_GE(connection, 0);
-    close(listening);
     Child telnetd = StartOnConnection({folder.path(), {"-h", "-E", folder.path() + "/door"}, {}, false,
                                        "/usr/sbin/telnetd"},
                                       connection);
@@ -224,11 +218,8 @@ TEST(RealTelnetd, TheRecipeGivesAWholeVisit) {
   int listening = ListenOnLoopback(port);
   ASSERT_GE(listening, 0);
   PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
-  pollfd p = {listening, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 5000), 1);
-  int connection = accept4(listening, nullptr, nullptr, 0);
+  int connection = AcceptOnce(listening);
   ASSERT_GE(connection, 0);
-  close(listening);
   Child telnetd = StartOnConnection({folder.path(), {"-h", "-E", script}, {}, false, "/usr/sbin/telnetd"}, connection);
   close(connection);
   ASSERT_TRUE(client.WaitFor(kQuestion)) << client.Screen();

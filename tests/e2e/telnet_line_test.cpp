@@ -21,6 +21,7 @@
 #include "tests/e2e/loopback.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/shared_host.h"
+#include "tests/e2e/telnet_bytes.h"
 #include "tests/support/board_text.h"
 #include "tests/support/folders.h"
 
@@ -28,14 +29,6 @@ namespace {
 
 const std::string kName = "A Word Of Wisdom From Sysop\r\n \r\n";
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s.push_back(static_cast<char>(v));
-  return s;
-}
-
-constexpr int IAC = 255, WILL = 251, WONT = 252, DO = 253, DONT = 254, SB = 250, SE = 240;
-constexpr int BINARY = 0, ECHO_OPTION = 1, SGA = 3, TTYPE = 24, NAWS = 31;
 const std::string kOffer = Bytes({IAC, WILL, ECHO_OPTION, IAC, WILL, SGA, IAC, WILL, BINARY});
 
 // The telnet commands in what the caller received (IAC IAC is data).

@@ -11,6 +11,7 @@
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/e2e/telnet_bytes.h"
 #include "tests/support/board_text.h"
 #include "tests/support/case_names.h"
 #include "tests/support/folders.h"
@@ -28,14 +29,6 @@ std::string Repeated(const std::string& s, int n) {
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s.push_back(static_cast<char>(v));
-  return s;
-}
-
-constexpr int IAC = 255, WILL = 251, DO = 253, SB = 250, SE = 240, TTYPE = 24, NAWS = 31;
 
 // Every clear screen the caller got is followed by the cursor's home.
 bool EveryClearHomes(const std::string& received) {

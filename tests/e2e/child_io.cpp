@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,16 @@ pid_t ProcessRunning(const std::string& program, int timeoutMs) {
     }
     if (NowMs() >= end) return -1;
   }
+}
+
+pid_t ChildOf(pid_t parent) {
+  std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+  for (long end = NowMs() + 5000; NowMs() < end; usleep(10000)) {
+    std::ifstream in(path);
+    pid_t child = -1;
+    if (in >> child) return child;
+  }
+  return -1;
 }
 
 std::size_t Occurrences(const std::string& in, const std::string& what) {

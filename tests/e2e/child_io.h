@@ -52,6 +52,9 @@ bool ReadUntil(const std::string& received, const std::string& text, std::size_t
 // as soon as one is; -1 when none comes within timeoutMs. For a door that
 // a server the test started runs in turn (sshd, telnetd, inetd).
 pid_t ProcessRunning(const std::string& program, int timeoutMs = 5000);
+// The first child of `parent` (a server that forks one for each
+// connection), as soon as it has one; -1 when none comes within 5 s.
+pid_t ChildOf(pid_t parent);
 
 // A program the test started.
 struct Child {

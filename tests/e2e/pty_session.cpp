@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 
+#include "tests/e2e/bbs_door.h"
+#include "tests/support/board_text.h"
+
 PtySession::PtySession(const PtyOptions& options, const std::vector<std::string>& wrapper) {
   int slave = -1;
   winsize size = {25, 80, 0, 0};
@@ -53,4 +56,21 @@ termios PtySession::ModesNow() const {
   termios now{};
   tcgetattr(slaveKeep_, &now);
   return now;
+}
+
+bool LeaveAThoughtAndSave(PtySession& client, const std::string& program, const std::string& line) {
+  pid_t door = ProcessRunning(program);
+  if (door <= 0) return false;
+  WaitUntilDoorIdle(door);
+  client.Type("y");
+  if (!client.WaitFor(kEntry)) return false;
+  WaitUntilDoorIdle(door);
+  client.Type(line + "\r");
+  if (!client.WaitFor(line + "\r\n")) return false;
+  WaitUntilDoorIdle(door);
+  client.Type("\r");
+  if (!client.WaitFor(kCommand)) return false;
+  WaitUntilDoorIdle(door);
+  client.Type("s");
+  return true;
 }

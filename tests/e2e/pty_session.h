@@ -45,3 +45,10 @@ class PtySession {
   std::string screen_;
   termios before_{};
 };
+
+// A caller on a real client (telnet, ssh) whose screen is `client`, at the
+// door's first question: leaves `line` as the thought and saves, each key
+// typed once the door waits for it. The door is the process that runs
+// `program`. False, with the rest not typed, when the door is not found or
+// a prompt does not come.
+bool LeaveAThoughtAndSave(PtySession& client, const std::string& program, const std::string& line);

@@ -20,15 +20,6 @@ namespace {
 
 const std::string kName = "A Word Of Wisdom From Sysop\r\n \r\n";
 
-// Waits until `text` stands on the screen at or after `from`.
-bool WaitForFrom(PtySession& door, const std::string& text, std::size_t from, int timeoutMs = 5000) {
-  for (int waited = 0; door.Screen().find(text, from) == std::string::npos; waited += 20) {
-    if (waited >= timeoutMs) return false;
-    door.WaitFor("\x01", 20);  // reads the screen for 20 ms
-  }
-  return true;
-}
-
 // Answers yes, types the lines and the blank line that ends the entry, and
 // waits for the command prompt.
 bool TypeThought(PtySession& door, const std::vector<std::string>& lines) {
@@ -38,11 +29,11 @@ bool TypeThought(PtySession& door, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     std::size_t from = door.Screen().size();
     door.Type(line + "\r");
-    if (!WaitForFrom(door, line + "\r\n", from)) return false;
+    if (!door.WaitFor(line + "\r\n", 5000, from)) return false;
   }
   std::size_t from = door.Screen().size();
   door.Type("\r");
-  return WaitForFrom(door, kCommand, from);
+  return door.WaitFor(kCommand, 5000, from);
 }
 
 // What the next caller is shown.
@@ -94,7 +85,7 @@ TEST(Visit, ListThenSave) {
     ASSERT_TRUE(TypeThought(door, {"first line", "second line"})) << door.Screen();
     std::size_t from = door.Screen().size();
     door.Type("l");
-    ASSERT_TRUE(WaitForFrom(door, kCommand, from)) << door.Screen();
+    ASSERT_TRUE(door.WaitFor(kCommand, 5000, from)) << door.Screen();
     EXPECT_NE(door.Screen().find("List!\r\n\r\n" + kName + "first line\r\nsecond line\r\n \r\n" + kCommand,
                                  from),
               std::string::npos)

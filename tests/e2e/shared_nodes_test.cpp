@@ -22,15 +22,6 @@ std::string ThoughtOf(const std::string& name, const std::string& line) {
   return "A Word Of Wisdom From " + name + "\r\n \r\n" + line + "\r\n";
 }
 
-// Whatever stands on the screen from the first byte at or after `from`.
-bool WaitForFrom(PtySession& door, const std::string& text, std::size_t from) {
-  for (int waited = 0; door.Screen().find(text, from) == std::string::npos; waited += 20) {
-    if (waited >= 5000) return false;
-    door.WaitFor("\x01", 20);  // reads the screen for 20 ms
-  }
-  return true;
-}
-
 // One visit as node `node`: the stored thought must be `shown`; the caller
 // leaves `line`. The door's exit code.
 int Visit(const SharedFolder& folder, int node, const std::string& shown, const std::string& line) {
@@ -45,10 +36,10 @@ int Visit(const SharedFolder& folder, int node, const std::string& shown, const 
   if (!door.WaitFor(kEntry)) return -1;
   std::size_t from = door.Screen().size();
   door.Type(line + "\r");
-  if (!WaitForFrom(door, line + "\r\n", from)) return -1;
+  if (!door.WaitFor(line + "\r\n", 5000, from)) return -1;
   from = door.Screen().size();
   door.Type("\r");
-  if (!WaitForFrom(door, kCommand, from)) return -1;
+  if (!door.WaitFor(kCommand, 5000, from)) return -1;
   door.Type("s");
   int code = door.Wait();
   EXPECT_NE(door.Screen().find("Save!\r\nSaving..."), std::string::npos) << door.Screen();

@@ -19,6 +19,7 @@
 
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/child_io.h"
+#include "tests/e2e/loopback.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/shared_host.h"
 #include "tests/support/board_text.h"
@@ -41,22 +42,6 @@ bool MakeCallerUser() {
 }
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-// A port on 127.0.0.1 that nothing listens on just now.
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = -1;
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  if (fd >= 0) close(fd);
-  return port;
-}
 
 // True once something accepts connections on the port.
 bool Listening(int port, int timeoutMs) {
@@ -92,7 +77,7 @@ TEST(SshRecipe, ACallerLogsInWithAKeyAndHasAWholeVisit) {
                   "/authorized_keys && chmod 0711 " + keys));
   // sshd's privilege separation folder, which its service makes at boot.
   ASSERT_TRUE(Shell("mkdir -p /run/sshd && chmod 0755 /run/sshd"));
-  int port = FreePort();
+  int port = FreeLoopbackPort();
   ASSERT_GT(port, 0);
   // The recipe's lines, with the test's folder, program and port.
   std::string config = "Port " + std::to_string(port) +
@@ -134,19 +119,7 @@ TEST(SshRecipe, ACallerLogsInWithAKeyAndHasAWholeVisit) {
                      "ssh"});
   ASSERT_TRUE(caller.WaitFor(kQuestion, 10000)) << caller.Screen() << ReadFile(keys + "/sshd.log");
   EXPECT_NE(caller.Screen().find("No Thought Found, Why Not Leave One?"), std::string::npos);
-  pid_t door = ProcessRunning(folder.Program());
-  ASSERT_GT(door, 0);
-  WaitUntilDoorIdle(door);
-  caller.Type("y");
-  ASSERT_TRUE(caller.WaitFor(kEntry)) << caller.Screen();
-  WaitUntilDoorIdle(door);
-  caller.Type("over ssh\r");
-  ASSERT_TRUE(caller.WaitFor("over ssh\r\n")) << caller.Screen();
-  WaitUntilDoorIdle(door);
-  caller.Type("\r");
-  ASSERT_TRUE(caller.WaitFor(kCommand)) << caller.Screen();
-  WaitUntilDoorIdle(door);
-  caller.Type("s");
+  ASSERT_TRUE(LeaveAThoughtAndSave(caller, folder.Program(), "over ssh")) << caller.Screen();
   EXPECT_EQ(caller.Wait(10000), 0) << caller.Screen();
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), std::string("A Word Of Wisdom From ") + kCaller + "\r\n \r\nover ssh\r\n");
   KillChild(sshd);

@@ -140,16 +140,7 @@ TEST(StdioConsole, ClosingItLeavesTheCallerToSave) {
   BbsDoor door({folder.path(), {"/C:1"}, {kStdio, "DOOR_CONSOLE=" + console.Path()}});
   ASSERT_TRUE(console.WaitFor(kQuestion)) << console.Screen();
   console.Close();
-  ASSERT_TRUE(door.WaitFor(kQuestion)) << door.Received();
-  door.WaitUntilIdle();
-  door.Send("y");
-  ASSERT_TRUE(door.WaitFor(kEntry)) << door.Received();
-  door.WaitUntilIdle();
-  door.Send("still here\r\r");
-  ASSERT_TRUE(door.WaitFor(kCommand)) << door.Received();
-  door.WaitUntilIdle();
-  door.Send("s");
-  EXPECT_TRUE(door.WaitFor("Saving....\r\n")) << door.Received();
+  Visit(door, "still here");
   EXPECT_EQ(door.Wait(), 0);
   EXPECT_EQ(folder.Read("QUILLBOX.THT"), kName + "still here\r\n");
 }

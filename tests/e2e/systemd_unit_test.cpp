@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/e2e/bbs_door.h"
+#include "tests/e2e/loopback.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/support/folders.h"
 
@@ -66,43 +67,6 @@ std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   for (std::string word; in >> word;) words.push_back(word);
   return words;
-}
-
-// A port of 127.0.0.1 that was free a moment ago.
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = -1;
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  if (fd >= 0) close(fd);
-  return port;
-}
-
-// The pid of a child of `parent`, or -1.
-pid_t ChildOf(pid_t parent) {
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return -1;
-  pid_t child = -1;
-  while (dirent* e = readdir(proc)) {
-    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // pid (comm) state ppid ...: the command may hold blanks and ")".
-    std::size_t close = all.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(all.substr(close + 1));
-    std::string state;
-    pid_t ppid = -1;
-    if (rest >> state >> ppid && ppid == parent) child = static_cast<pid_t>(std::stol(e->d_name));
-  }
-  closedir(proc);
-  return child;
 }
 
 // systemd-socket-activate with the given arguments, run in `folder` with
@@ -216,7 +180,7 @@ TEST(SystemdUnits, ATelnetCallerOnTheSocketLeavesAThoughtInTheStateFolder) {
   ASSERT_FALSE(name.empty()) << "the service gives no caller name";
   for (char& c : name) c = c == '_' ? ' ' : c;
 
-  int port = FreePort();
+  int port = FreeLoopbackPort();
   ASSERT_GT(port, 0);
   std::vector<std::string> args = {kActivate, "--listen=127.0.0.1:" + std::to_string(port), "--inetd", "--accept"};
   auto environment = service.at("Service").find("Environment");

@@ -18,8 +18,10 @@
 
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
+#include "tests/e2e/loopback.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/shared_host.h"
+#include "tests/e2e/telnet_bytes.h"
 #include "tests/support/board_text.h"
 #include "tests/support/folders.h"
 
@@ -27,14 +29,6 @@ namespace {
 
 const std::string kName = "A Word Of Wisdom From Sysop\r\n \r\n";
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s.push_back(static_cast<char>(v));
-  return s;
-}
-
-constexpr int IAC = 255, WILL = 251, WONT = 252, DO = 253, DONT = 254, SB = 250, SE = 240;
-constexpr int BINARY = 0, ECHO_OPTION = 1, SGA = 3, TTYPE = 24, NAWS = 31;
 const std::string kOffer = Bytes({IAC, WILL, ECHO_OPTION, IAC, WILL, SGA, IAC, WILL, BINARY});
 
 // The telnet commands in what the caller received (IAC IAC is data).
@@ -110,34 +104,16 @@ TEST(PlainSocketLine, KeepsEveryByte) {
 
 bool HaveTelnet() { return access("/usr/bin/telnet", X_OK) == 0; }
 
-// A listening socket on 127.0.0.1; the port it got.
-int Listen(int& port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return -1;
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
 TEST(RealTelnetClient, SeesTheDoorAndItsNegotiationNeverArrivesAsKeys) {
   if (!HaveTelnet()) GTEST_SKIP() << "telnet is not installed";
   TempFolder folder;
   int port = 0;
-  int listening = Listen(port);
+  int listening = ListenOnLoopback(port);
   ASSERT_GE(listening, 0);
   PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
-  pollfd p = {listening, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 5000), 1);
   // As a BBS hands the connection on: open, inherited, as telnet:fd:N.
-  int connection = accept4(listening, nullptr, nullptr, 0);
+  int connection = AcceptOnce(listening);
   ASSERT_GE(connection, 0);
-  close(listening);
   PtySession door(
       {folder.path(), {"/C:1"}, {"DOOR_COM1=telnet:fd:" + std::to_string(connection)}, false});
   close(connection);
@@ -177,17 +153,6 @@ Child StartOnConnection(const DoorOptions& options, int connection) {
   return child;
 }
 
-// The one child of a process, once it has one; -1 when none comes.
-pid_t ChildOf(pid_t parent) {
-  std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
-  for (long end = NowMs() + 5000; NowMs() < end; usleep(10000)) {
-    std::ifstream in(path);
-    pid_t child = -1;
-    if (in >> child) return child;
-  }
-  return -1;
-}
-
 // inetutils telnetd runs the door as its login program (-E), on a pty, and
 // ends the connection as soon as the door ends, with what it had not read
 // from the pty yet lost. The door's way out waits until telnetd has read
@@ -204,14 +169,11 @@ TEST(RealTelnetd, TheDoorsLastWordsReachTheCaller) {
                              console.Path() + " TERM=xterm " + QUILLBOX_BINARY + " /C:1\n");
     ASSERT_EQ(chmod((folder.path() + "/door").c_str(), 0755), 0);
     int port = 0;
-    int listening = Listen(port);
+    int listening = ListenOnLoopback(port);
     ASSERT_GE(listening, 0);
     PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
-    pollfd p = {listening, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 5000), 1);
-    int connection = accept4(listening, nullptr, nullptr, 0);
+    int connection = AcceptOnce(listening);
     ASSERT_GE(connection, 0);
-    close(listening);
     Child telnetd = StartOnConnection({folder.path(), {"-h", "-E", folder.path() + "/door"}, {}, false,
                                        "/usr/sbin/telnetd"},
                                       connection);
@@ -246,30 +208,15 @@ TEST(RealTelnetd, TheRecipeGivesAWholeVisit) {
                         "env DOOR_COM1=stdio " + folder.Program() + " /C:1 /N:Guest\n");
   ASSERT_EQ(chmod(script.c_str(), 0755), 0);
   int port = 0;
-  int listening = Listen(port);
+  int listening = ListenOnLoopback(port);
   ASSERT_GE(listening, 0);
   PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
-  pollfd p = {listening, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 5000), 1);
-  int connection = accept4(listening, nullptr, nullptr, 0);
+  int connection = AcceptOnce(listening);
   ASSERT_GE(connection, 0);
-  close(listening);
   Child telnetd = StartOnConnection({folder.path(), {"-h", "-E", script}, {}, false, "/usr/sbin/telnetd"}, connection);
   close(connection);
   ASSERT_TRUE(client.WaitFor(kQuestion)) << client.Screen();
-  pid_t door = ProcessRunning(folder.Program());
-  ASSERT_GT(door, 0);
-  WaitUntilDoorIdle(door);
-  client.Type("y");
-  ASSERT_TRUE(client.WaitFor(kEntry)) << client.Screen();
-  WaitUntilDoorIdle(door);
-  client.Type("by telnetd\r");
-  ASSERT_TRUE(client.WaitFor("by telnetd\r\n")) << client.Screen();
-  WaitUntilDoorIdle(door);
-  client.Type("\r");
-  ASSERT_TRUE(client.WaitFor(kCommand)) << client.Screen();
-  WaitUntilDoorIdle(door);
-  client.Type("s");
+  ASSERT_TRUE(LeaveAThoughtAndSave(client, folder.Program(), "by telnetd")) << client.Screen();
   EXPECT_TRUE(client.WaitFor("Saving...")) << client.Screen();
   EXPECT_TRUE(client.WaitFor("Connection closed by foreign host.")) << client.Screen();
   client.Wait();
@@ -288,10 +235,8 @@ TEST(Inetd, TheRecipesLineGivesAWholeVisit) {
   if (!HaveTelnet() || access("/usr/sbin/inetd", X_OK) != 0) GTEST_SKIP() << "telnet or openbsd-inetd is not installed";
   if (geteuid() != 0 || !NodesCanRun()) GTEST_SKIP() << "the door's own user can only be made by root";
   SharedFolder folder(true);
-  int port = 0;
-  int probe = Listen(port);
-  ASSERT_GE(probe, 0);
-  close(probe);
+  int port = FreeLoopbackPort();
+  ASSERT_GT(port, 0);
   std::string config = folder.path() + "/../inetd.conf";
   WriteFile(config, "127.0.0.1:" + std::to_string(port) +
                         " stream tcp nowait quillbox-node1 /usr/bin/env env -C " + folder.path() +
@@ -324,19 +269,7 @@ TEST(Inetd, TheRecipesLineGivesAWholeVisit) {
   ASSERT_TRUE(up);
   PtySession client({folder.path(), {"127.0.0.1", std::to_string(port)}, {}, false, "telnet"});
   ASSERT_TRUE(client.WaitFor(kQuestion)) << client.Screen();
-  pid_t door = ProcessRunning(folder.Program());
-  ASSERT_GT(door, 0);
-  WaitUntilDoorIdle(door);
-  client.Type("y");
-  ASSERT_TRUE(client.WaitFor(kEntry)) << client.Screen();
-  WaitUntilDoorIdle(door);
-  client.Type("by inetd\r");
-  ASSERT_TRUE(client.WaitFor("by inetd\r\n")) << client.Screen();
-  WaitUntilDoorIdle(door);
-  client.Type("\r");
-  ASSERT_TRUE(client.WaitFor(kCommand)) << client.Screen();
-  WaitUntilDoorIdle(door);
-  client.Type("s");
+  ASSERT_TRUE(LeaveAThoughtAndSave(client, folder.Program(), "by inetd")) << client.Screen();
   EXPECT_TRUE(client.WaitFor("Connection closed by foreign host.")) << client.Screen();
   client.Wait();
   KillChild(inetd);
@@ -352,10 +285,8 @@ TEST(SocketActivation, TheSysopWatchesInTheTerminalThatStartedIt) {
     GTEST_SKIP() << "telnet or systemd-socket-activate is not installed";
   }
   TempFolder folder;
-  int port = 0;
-  int probe = Listen(port);
-  ASSERT_GE(probe, 0);
-  close(probe);
+  int port = FreeLoopbackPort();
+  ASSERT_GT(port, 0);
   std::string command = "exec systemd-socket-activate -l 127.0.0.1:" + std::to_string(port) +
                         " --inetd -a -E DOOR_COM1=telnet:stdio -E DOOR_CONSOLE=$(tty) " + QUILLBOX_BINARY + " /C:1";
   PtySession sysop({folder.path(), {"-c", command}, {}, false, "sh"});

@@ -69,7 +69,7 @@ void CheckSequenceBounds() {
     }
   }
   if (esc == taken) FuzzFinding("a sequence held past 16 bytes");
-  std::uint32_t now = FuzzNowMs() - FuzzCaller.startMs;
+  std::uint32_t now = quillbox::KitNowMs() - FuzzCaller.startMs;
   if (now - due[esc] > kWholeMs + kSlackMs) FuzzFinding("a sequence held past its whole time");
   if (now - due[taken - 1] > kKeyGapMs + kSlackMs) FuzzFinding("a sequence held past its key gap");
 }
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pressed = false;
   FuzzCaller.onMark = [] {
     TestHost.keys += "\x1b[21~";
-    if (!pressed) pressedMs = FuzzNowMs();
+    if (!pressed) pressedMs = quillbox::KitNowMs();
     pressed = true;
   };
 
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (key == kLast && FuzzCaller.sent == FuzzCaller.events.size() && !quillbox::KeyWaiting()) break;
     }
   });
-  endedMs = FuzzNowMs();
+  endedMs = quillbox::KitNowMs();
 
   std::size_t at = 0;
   for (int key : keys) {

@@ -146,10 +146,6 @@ void FuzzCallerRead(const std::uint8_t* data, std::size_t size, std::size_t maxB
   }
 }
 
-std::uint32_t FuzzNowMs() {
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(BiosTickCount()) * 65536000u / 1193180u);
-}
-
 namespace {
 
 void SendDue(std::uint32_t byMs) {
@@ -168,7 +164,7 @@ void SendDue(std::uint32_t byMs) {
 }  // namespace
 
 void FuzzCallerStart() {
-  FuzzCaller.startMs = FuzzNowMs();
+  FuzzCaller.startMs = quillbox::KitNowMs();
   FuzzCaller.sent = 0;
   SendDue(FuzzCaller.startMs);
   TestHost.onWait = [] {

@@ -68,8 +68,6 @@ extern FuzzCallerLine FuzzCaller;
 
 // The events of data, at most maxBytes caller bytes of them.
 void FuzzCallerRead(const std::uint8_t* data, std::size_t size, std::size_t maxBytes);
-// The BIOS tick count in milliseconds (18.2 ticks a second).
-std::uint32_t FuzzNowMs();
 // From now on each event goes out in the idle step before the tick it is
 // due at (TestHost.onWait); those due at once go out now.
 void FuzzCallerStart();

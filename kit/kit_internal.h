@@ -1,6 +1,7 @@
 // The kit's own wiring between its files. Not installed.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "quillbox/door.h"
@@ -38,6 +39,11 @@ void KitWaiting();
 // Output to both ends, of any length (DoorWrite takes 255 characters a
 // call), outside the paging count: the kit's own prompts and echoes.
 void KitSend(std::string_view text);
+// The text with a CR put before each LF that has none: a line feed alone
+// would leave the caller's cursor in its column (the screen staircases).
+// afterCr: the byte just before the text was a CR, so a LF that starts the
+// text needs none.
+std::string KitWithCrLf(std::string_view text, bool afterCr);
 // The sysop's status line, drawn again when what it shows has changed, or
 // always (the screen was cleared under it).
 void KitStatusLineRefresh(bool always);

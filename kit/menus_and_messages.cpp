@@ -22,8 +22,6 @@ constexpr int kEscape = 27;
 constexpr int kDelete = 127;
 constexpr int kMaxRows = 100;
 
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The message being typed: its slots (1 to rows + 1, as the editor counts
 // them), the slot typed into, and the line the kit shows again when one of
 // its messages breaks into the typing.

@@ -87,19 +87,25 @@ void KitSend(std::string_view text) {
   }
 }
 
+std::string KitWithCrLf(std::string_view text, bool afterCr) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  char before = afterCr ? '\r' : '\0';
+  for (char c : text) {
+    if (c == '\n' && before != '\r') out += '\r';
+    out += c;
+    before = c;
+  }
+  return out;
+}
+
 void Write(std::string_view text) {
   KitNeedStart("Write");
-  // A line feed alone would leave the caller's cursor in its column (the
-  // screen staircases): each goes out as CR LF, unless a CR came just
-  // before it, in this text or at the end of the last.
+  // Each LF goes out as CR LF, unless a CR came just before it, in this
+  // text or at the end of the last.
   std::string lineEnds;
   if (text.find('\n') != std::string_view::npos) {
-    char before = lastSentCr ? '\r' : '\0';
-    for (char c : text) {
-      if (c == '\n' && before != '\r') lineEnds += '\r';
-      lineEnds += c;
-      before = c;
-    }
+    lineEnds = KitWithCrLf(text, lastSentCr);
     text = lineEnds;
   }
   bool cleared = text.find("\x1b[2J") != std::string_view::npos;

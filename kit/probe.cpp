@@ -12,9 +12,9 @@
 #include "door/link/serial.h"
 #include "door/startup/session.h"
 #include "kit/input_internal.h"
+#include "kit/kit_internal.h"
 #include "platform/bios.h"
 #include "platform/idle.h"
-#include "kit/kit_internal.h"
 #include "quillbox/door.h"
 
 namespace quillbox {
@@ -25,12 +25,12 @@ namespace {
 // keyboard. The cursor is saved before the far move and restored after.
 constexpr std::string_view kProbe = "\x1b[6n\x1b[s\x1b[999;999H\x1b[6n\x1b[u";
 
-// Ticks to wait for at least ms milliseconds (18.2 ticks a second).
 // Sizes a terminal may have: an answer outside them is no size (a hostile
 // or broken terminal's, or a report the far move never reached).
 constexpr int kMinColumns = 20, kMaxColumns = 255;
 constexpr int kMinRows = 10, kMaxRows = 255;
 
+// Ticks to wait for at least ms milliseconds (18.2 ticks a second).
 std::uint32_t TicksFor(int ms) {
   if (ms <= 0) return 0;
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(ms) * 1193180u + 65535999u) / 65536000u);

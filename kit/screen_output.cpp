@@ -30,20 +30,6 @@ constexpr std::size_t kCommentLineSize = 64;
 constexpr std::string_view kSauceId = "SAUCE00";
 constexpr std::string_view kCommentId = "COMNT";
 
-// A LF with no CR before it gets one: the caller's screen would step down
-// without going back to the first column.
-std::string WithCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  char before = 0;
-  for (char c : text) {
-    if (c == '\n' && before != '\r') out += '\r';
-    out += c;
-    before = c;
-  }
-  return out;
-}
-
 // Two decimal digits, the whole of a pipe code's number.
 bool PipeNumber(std::string_view text, std::size_t at, int& number) {
   if (at + 2 > text.size()) return false;
@@ -135,7 +121,7 @@ void ToSysop(std::string_view text) {
 
 void WriteCodes(std::string_view codes) {
   KitNeedStart("WriteCodes");
-  std::string whole = WithCrLf(codes);
+  std::string whole = KitWithCrLf(codes, false);
   std::string_view text = whole;
   std::string plain;
   std::size_t i = 0;
@@ -181,13 +167,13 @@ bool ShowFile(std::string_view name) {
     return false;
   }
   std::string_view screen = ScreenPart(bytes);
-  Write(WithCrLf(ansi ? std::string(screen) : WithoutEscapes(screen)));
+  Write(KitWithCrLf(ansi ? screen : std::string_view(WithoutEscapes(screen)), false));
   return true;
 }
 
 void WriteCaller(std::string_view text) {
   KitNeedStart("WriteCaller");
-  std::string out = WithCrLf(text);
+  std::string out = KitWithCrLf(text, false);
   if (DoorSession.LocalOnly) {
     ToSysop(out);
   } else {
@@ -198,7 +184,7 @@ void WriteCaller(std::string_view text) {
 void WriteSysop(std::string_view text) {
   KitNeedStart("WriteSysop");
   if (!DoorSession.LocalOnly && !DoorSession.RemoteActive) return;
-  std::string out = WithCrLf(text);
+  std::string out = KitWithCrLf(text, false);
   ToSysop(out);
   KitStatusLineRefresh(out.find("\x1b[2J") != std::string::npos);
 }

@@ -10,18 +10,12 @@
 
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
+#include "tests/e2e/kit_door_options.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/support/door_sys.h"
 #include "tests/support/folders.h"
 
 namespace {
-
-// kit_door showing `show`, in the folder, with the switches and environment.
-DoorOptions KitDoor(const TempFolder& folder, const std::string& show, std::vector<std::string> switches = {},
-                    std::vector<std::string> env = {}) {
-  switches.insert(switches.begin(), "/+" + show);
-  return {folder.path(), switches, env, false, KIT_DOOR_BINARY};
-}
 
 // The door run with its standard error in STDERR.TXT of its folder.
 const std::vector<std::string> kErrorToFile = {"sh", "-c", "exec \"$0\" \"$@\" 2>STDERR.TXT"};

@@ -12,6 +12,7 @@
 
 #include "tests/e2e/bbs_door.h"
 #include "tests/e2e/caller_line.h"
+#include "tests/e2e/kit_door_options.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/support/case_names.h"
 #include "tests/support/door_sys.h"
@@ -29,13 +30,6 @@ struct DoorSysFields {
 std::string DoorSys(const DoorSysFields& f) {
   return DoorSysLines({{1, f.port}, {2, f.speed}, {4, f.node}, {10, "JANE DOE"}, {11, "Springfield"},
                        {15, f.level}, {19, "45"}, {20, f.graphics}, {21, f.page}, {36, "Night Owl"}});
-}
-
-// kit_door showing `show`, in the folder, with the switches and environment.
-DoorOptions KitDoor(const TempFolder& folder, const std::string& show, std::vector<std::string> switches,
-                    std::vector<std::string> env = {}) {
-  switches.insert(switches.begin(), "/+" + show);
-  return {folder.path(), switches, env, false, KIT_DOOR_BINARY};
 }
 
 // ----------------------------------------------------------------- caller
